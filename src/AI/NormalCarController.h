@@ -1,0 +1,91 @@
+#pragma once
+// A traffic driver: it drives the road-node graph from node to node, waits
+// at lights and behind people and cars, and while its delay runs it flees
+// from its flee point. The path stack keeps what it was doing when it had
+// to stop or swerve, so it takes that up again afterwards.
+
+#include <string>
+
+#include "AI/AIController.h"
+
+class cRoadnode;
+
+class CNormalCarController : public CAICarController {
+public:
+    enum State {
+        STATE_IDLE = 0,
+        STATE_STOPPING = 1,
+        STATE_STOPPING_N_WAITING = 2,
+        STATE_COASTING_N_WAITING = 3,
+        STATE_DRIVING_TO_POS = 4,
+        STATE_DRIVING_TO_NODE = 5,
+        STATE_DECIDING_ON_NEW_POS = 6,
+        STATE_COUNT = 7,
+    };
+
+    // What a waiting state waits for.
+    enum WaitFor { WAIT_NONE, WAIT_FOR_PEOPLE, WAIT_FOR_CARS, WAIT_FOR_GREEN };
+
+    // A speed limit, squared metres per second: none, its own value, or a
+    // caller's value followed live.
+    struct SpeedLimit {
+        CTargetPoint::Kind m_Kind = CTargetPoint::NONE;
+        float m_fOwn = 0.0f;
+        const float* m_pCaller = nullptr;
+
+        // Null when none.
+        const float* Get() const;
+    };
+
+    // Where the car is going and how fast; saved and restored whole.
+    struct Navigation {
+        cRoadnode* m_pNode = nullptr;
+        cRoadnode* m_pPreviousNode = nullptr;
+        int32_t m_NodeFlag = 0;
+        CTargetPoint m_Target;
+        CTargetPoint m_PreviousTarget;
+        SpeedLimit m_SpeedLimit;
+        WaitFor m_WaitFor = WAIT_NONE;
+        float m_fTrackTimer = 0.0f;
+        float m_fTrackInterval = 0.0f;
+    };
+
+    CNormalCarController();
+    ~CNormalCarController() override;
+
+    // Also the navigation, path and nearby lists cleared.
+    bool Init() override;
+    void Update() override;
+
+    // The current target becomes the previous one; the point is copied or
+    // followed live.
+    void SetTarget(const D3DXVECTOR3* point, bool copy);
+    // Squared metres per second, copied or followed live.
+    void SetSpeedLimit(const float* limit, bool copy);
+    // Drives to `node` at its speed limit; the flag goes on to the next node.
+    void SetRoadNode(cRoadnode* node, int32_t flag);
+    void ClearPath() { m_Path.Clear(); }
+    void ClearStateStack() { ClearPath(); }
+
+    const Navigation& GetNavigation() const { return m_Navigation; }
+    const CStateStack<Navigation>& GetPath() const { return m_Path; }
+    // Null when none.
+    const D3DXVECTOR3* GetTarget() const { return m_Navigation.m_Target.Get(); }
+    const D3DXVECTOR3* GetPreviousTarget() const { return m_Navigation.m_PreviousTarget.Get(); }
+    const float* GetSpeedLimit() const { return m_Navigation.m_SpeedLimit.Get(); }
+
+    static int GetStateCount() { return STATE_COUNT; }
+    // Null outside the table.
+    static const char* GetStateName(int state);
+    // Exact and case-sensitive; -1 when no state has the name.
+    static int FindState(const std::string& name);
+
+protected:
+    void OnMessage(int message, int state) override;
+
+private:
+    void AdvanceTarget();
+
+    Navigation m_Navigation;
+    CStateStack<Navigation> m_Path;
+};
