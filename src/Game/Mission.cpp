@@ -148,7 +148,11 @@ bool CMission::CanStart()
 {
     if (g_PlayerActor == nullptr)
         return false;
-    return g_PlayerActor->IsWithinRange(GetStartPosition(), m_fStartingRadius);
+    const bool inside = g_PlayerActor->IsWithinRange(GetStartPosition(), m_fStartingRadius);
+    if (!m_bWaitingForLeave)
+        return inside;
+    m_bWaitingForLeave = inside;
+    return false;
 }
 
 int CMission::Update()

@@ -76,8 +76,13 @@ public:
     // One keyword of the main script, likewise. "GameActor" is taken alone
     // and the call goes on with the unlock keywords.
     virtual bool Parse(CDataBuffer& reader);
-    // The player stands within the starting radius of the start point.
+    // The player stands within the starting radius of the start point, and
+    // has left it since the mission was told to wait for that.
     virtual bool CanStart();
+    // Readies what a passed start test readies. The manager calls it for a
+    // mission it makes current without the test (the retry), which must be
+    // as playable as one the player walked into.
+    virtual void PrepareToStart() {}
     // Once a frame while current: MISSION_RUNNING, _WON or _FAILED. The base
     // is won at once.
     virtual int Update();
@@ -136,6 +141,11 @@ public:
     bool IsWon() const { return m_u8Won != 0; }
     bool IsFailed() const { return m_u8Failed != 0; }
     bool IsFinished() const { return m_u8Finished != 0; }
+    // The start test fails until the player has been outside the circle: a
+    // failed mission's fresh copy must not start again under a player still
+    // standing where the failed one began.
+    void WaitForPlayerToLeave() { m_bWaitingForLeave = true; }
+    bool IsWaitingForPlayerToLeave() const { return m_bWaitingForLeave; }
 
 protected:
     // Whether the start or the main script gave everything the class needs;
@@ -187,4 +197,5 @@ private:
     float m_fTimeRatio;
     float m_fTimeOfDayMin = 0.0f;
     float m_fTimeOfDayMax = DEFAULT_TIME_OF_DAY_MAX;
+    bool m_bWaitingForLeave = false;
 };

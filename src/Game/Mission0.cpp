@@ -57,18 +57,25 @@ bool CMission0::ParsePre(CDataBuffer& reader)
     return true;
 }
 
-// A car wrecked since the last try is whole again for the next.
 bool CMission0::CanStart()
 {
     if (!CCheckPointMission::CanStart() || m_pCar == nullptr)
         return false;
+    PrepareToStart();
+    return true;
+}
+
+// A car wrecked since the last try is whole again for the next.
+void CMission0::PrepareToStart()
+{
+    if (m_pCar == nullptr)
+        return;
     if (m_pCar->m_fHull < 0.0f) {
         m_pCar->ReleasePhysics();
         m_pCar->Repair();
         m_pCar->CreatePhysics();
     }
     m_pCar->m_bBurnt = false;
-    return true;
 }
 
 int CMission0::Update()

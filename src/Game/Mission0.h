@@ -38,6 +38,8 @@ public:
 
     bool ParsePre(CDataBuffer& reader) override;
     bool CanStart() override;
+    // The mission car, repaired if wrecked, is unlocked.
+    void PrepareToStart() override;
     int Update() override;
     void Draw(ERenderPass pass) override;
     void End() override;

@@ -160,13 +160,15 @@ void CMissionManager::Won()
     Retire(mission);
 }
 
-// The player must walk into the fresh copy's circle to try again.
+// The player must walk into the fresh copy's circle to try again: standing
+// in it where the failed one began does not count.
 void CMissionManager::Failed()
 {
     CMission* mission = m_pCurrentMission;
     RestoreTimeRatio();
     const std::string name = mission->GetName();
-    CreateMission(name);
+    if (CMission* fresh = CreateMission(name))
+        fresh->WaitForPlayerToLeave();
     Retire(mission);
 }
 
@@ -219,7 +221,9 @@ void CMissionManager::Draw(ERenderPass pass)
 }
 
 // The running mission is deleted without its End, as the level's script is
-// read again around the retry; it leaves the list before it goes.
+// read again around the retry; it leaves the list before it goes. A waiting
+// copy still waits for the player to leave its circle. The fresh running
+// copy skips its start test, so it is readied as the test would have.
 void CMissionManager::Reset()
 {
     g_CrimeFile.m_pListener = nullptr;
@@ -228,15 +232,20 @@ void CMissionManager::Reset()
     m_pCurrentMission = nullptr;
     std::vector<std::unique_ptr<CMission>> waiting;
     waiting.swap(m_Missions);
-    for (const std::unique_ptr<CMission>& mission : waiting)
-        CreateMission(mission->GetName());
+    for (const std::unique_ptr<CMission>& mission : waiting) {
+        CMission* fresh = CreateMission(mission->GetName());
+        if (fresh != nullptr && mission->IsWaitingForPlayerToLeave())
+            fresh->WaitForPlayerToLeave();
+    }
     waiting.clear();
     if (!running)
         return;
     CMission* fresh = CreateMission(running->GetName());
     running.reset();
-    if (fresh != nullptr)
-        MakeCurrent(fresh);
+    if (fresh == nullptr)
+        return;
+    fresh->PrepareToStart();
+    MakeCurrent(fresh);
 }
 
 void CMissionManager::Clear()

@@ -3,8 +3,9 @@
 // running. Each frame with no mission running, the first waiting mission
 // whose start circle holds the player starts; a running mission's win
 // creates what it unlocks, its failure puts a fresh copy at the end of the
-// list. The manager owns its missions, and keeps the crime manager's
-// listener on the running one so that every event reaches it.
+// list, which waits for the player to leave its circle and come back. The
+// manager owns its missions, and keeps the crime manager's listener on the
+// running one so that every event reaches it.
 
 #include <cstdint>
 #include <memory>
@@ -46,7 +47,8 @@ public:
     // list; null, nothing created, for a name no class has.
     CMission* CreateMission(const std::string& name);
     // The menus' retry: fresh copies of the waiting missions in their order,
-    // and of the running one, which restarts at once.
+    // and of the running one, which restarts at once, readied as if the
+    // player had walked into it.
     void Reset();
     // Deletes every mission; none is current afterwards and the game clock
     // runs at the speed it had before the running mission.

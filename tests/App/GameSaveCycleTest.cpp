@@ -23,7 +23,6 @@
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ProgressData.h"
-#include "Input/InGameMouse.h"
 #include "Input/LocalController.h"
 #include "Menu/Button.h"
 #include "Menu/MenuManager.h"
@@ -41,7 +40,6 @@ const uint32_t FRAME_MS = 20;
 // The credits' forty seconds of tour go by on longer frames.
 const uint32_t TOUR_FRAME_MS = 100;
 const int LAST_FRAME = 3000;
-const int CLICK_FRAMES = 8;
 const int KEY_FRAMES = 8;
 // 13:05:09 on Friday 22 April 2005.
 const SYSTEMTIME SAVED_AT = {2005, 4, 5, 22, 13, 5, 9, 0};
@@ -125,14 +123,8 @@ float PlayerYaw()
 // The cursor on a button, pressed and let go; `seen` then records the game.
 PlayStage Click(Spot spot, Moment* seen = nullptr)
 {
-    return {CLICK_FRAMES, [spot, seen](int frame) {
-                const float cursor[2] = {spot.x, spot.y};
-                g_InGameMouse.SetPosition(cursor);
-                if (frame == 1)
-                    PushButton(SDL_BUTTON_LEFT, true);
-                if (frame == 2)
-                    PushButton(SDL_BUTTON_LEFT, false);
-                if (frame < CLICK_FRAMES - 1)
+    return {FRAMES_PER_CLICK, [spot, seen](int frame) {
+                if (!ClickAt(spot, frame))
                     return false;
                 if (seen != nullptr)
                     *seen = Now();

@@ -16,6 +16,7 @@
 #include "Core/Clock.h"
 #include "Display/TextMaster.h"
 #include "Game/HUD.h"
+#include "Game/MissionManager.h"
 #include "Input/InputManager.h"
 #include "Level/LevelFixture.h"
 #include "Sound/RecordingFSound.h"
@@ -177,6 +178,40 @@ TEST_F(PhysicsMission0, BeforeThePlayerGetsInTheArrowBobsOverTheCarPointingDown)
         EXPECT_EQ(1, std::count(texts.begin(), texts.end(), QueuedText(hurry, 0.1f, 0.05f, WHITE)));
     }
     mission.End();
+}
+
+// The retry (the menus' and the console's) makes a fresh copy current with
+// no start test: its truck must open all the same, and the run go on once
+// the player sits in it.
+TEST_F(PhysicsMission0, ARetriedDeliveryOpensItsNewTruckAsAWalkedInOneDoes)
+{
+    m_Dir.Write("Scripts/Mission/0Pre.txt", std::string("MissionStartPos 0 0 0\nStartingRadius 5\n"
+                                                         "MissionStartFile Scripts\\Mission\\0.txt\n") +
+                                                 CAR_LINE);
+    m_Dir.Write("Scripts/Mission/0.txt", "Pointer Arrow\nCheckPoint Size 3 Pos 0 0.5 100\n");
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    CMissionManager manager;
+    manager.CreateMission("0");
+    manager.Update();
+    const auto* walkedIn = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
+    ASSERT_NE(nullptr, walkedIn);
+    EXPECT_FALSE(walkedIn->GetMissionCar()->m_bBurnt);
+
+    manager.Reset();
+    const auto* retried = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
+    ASSERT_NE(nullptr, retried);
+    ASSERT_NE(walkedIn, retried);
+    CCar* truck = retried->GetMissionCar();
+    ASSERT_NE(nullptr, truck);
+    g_Player.EnterCar(truck);
+    EXPECT_EQ(truck, g_Player.m_pCar) << "unlocked";
+    manager.Update();
+    manager.Update();
+    EXPECT_TRUE(retried->HasEntered());
+    EXPECT_EQ(CMission0::PROMPT_IN_MISSION_CAR, retried->GetPromptState());
+    EXPECT_EQ(retried, manager.GetCurrentMission());
+    g_Player.m_pCar = nullptr;
+    manager.Clear();
 }
 
 struct DeliveryCase {

@@ -213,6 +213,37 @@ TEST_F(MissionManagerTest, TheRunningMissionsResultDecidesWhatComesNext)
     }
 }
 
+// The player is still in the circle when a run fails: its fresh copy waits
+// until he has left and come back, a retry meanwhile or not.
+TEST_F(MissionManagerTest, AFailedMissionStartsAgainOnlyOnceThePlayerHasLeftItsCircleAndComeBack)
+{
+    for (bool retried : {false, true}) {
+        SCOPED_TRACE(retried ? "retried while it waits" : "");
+        m_Manager.Clear();
+        m_Manager.CreateMission("A");
+        PlacePlayer(D3DXVECTOR3(1, 0, 1));
+        m_Manager.Update();
+        ASSERT_NE(nullptr, m_Manager.GetCurrentMission());
+        s_Result = CMission::MISSION_FAILED;
+        m_Manager.Update();
+        s_Result = CMission::MISSION_RUNNING;
+        ASSERT_EQ((Names{"A"}), ListedNames());
+        if (retried)
+            m_Manager.Reset();
+        s_Calls.clear();
+        m_Manager.Update();
+        m_Manager.Update();
+        EXPECT_EQ((Names{"A test", "A test"}), s_Calls) << "tested, not started";
+        EXPECT_EQ(nullptr, m_Manager.GetCurrentMission());
+
+        PlacePlayer(D3DXVECTOR3(100, 0, 100));
+        m_Manager.Update();
+        PlacePlayer(D3DXVECTOR3(1, 0, 1));
+        m_Manager.Update();
+        EXPECT_EQ(m_Manager.GetMission(0), m_Manager.GetCurrentMission()) << "back in the circle";
+    }
+}
+
 TEST_F(MissionManagerTest, RetryWithoutARunningMissionRebuildsTheWaitingOnesInOrder)
 {
     m_Manager.CreateMission("B");

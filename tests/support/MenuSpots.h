@@ -1,7 +1,8 @@
 #pragma once
-// The middles of the shipped main menu's buttons, as fractions of the
-// screen's width and height from its top left: where the whole-game tests
-// put the cursor to click them. The menu is laid out in two columns.
+// The middles of the shipped menus' buttons, as fractions of the screen's
+// width and height from its top left: where the whole-game tests put the
+// cursor to click them. The main menu is laid out in two columns, the pause
+// menu in one.
 
 struct ScreenSpot {
     float x;
@@ -17,3 +18,9 @@ const ScreenSpot CREDITS = {0.3125f, 0.658f};
 const ScreenSpot QUIT = {0.6875f, 0.658f};
 
 } // namespace MainMenuSpots
+
+namespace PausedMenuSpots {
+
+const ScreenSpot RETRY = {0.5f, 0.508f};
+
+} // namespace PausedMenuSpots

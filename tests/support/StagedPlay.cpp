@@ -2,6 +2,7 @@
 
 #include "App/Application.h"
 #include "Core/Game.h"
+#include "Input/InGameMouse.h"
 #include "support/FrameTime.h"
 #include "support/SdlEvents.h"
 
@@ -105,4 +106,15 @@ bool TypeKeys(const std::vector<SDL_Scancode>& keys, int frame)
     if (frame % FRAMES_PER_KEY == 1)
         PushKey(keys[key], false);
     return false;
+}
+
+bool ClickAt(const ScreenSpot& spot, int frame)
+{
+    const float cursor[2] = {spot.x, spot.y};
+    g_InGameMouse.SetPosition(cursor);
+    if (frame == 1)
+        PushButton(SDL_BUTTON_LEFT, true);
+    if (frame == 2)
+        PushButton(SDL_BUTTON_LEFT, false);
+    return frame >= FRAMES_PER_CLICK - 1;
 }

@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 
 #include "Core/Game.h"
+#include "support/MenuSpots.h"
 
 struct PlayStage {
     int maxFrames;
@@ -34,3 +35,7 @@ ScreenState StagedFrontEnd(const std::vector<PlayStage>& stages, uint32_t frameM
 // are typed.
 bool TypeKeys(const std::vector<SDL_Scancode>& keys, int frame);
 enum { FRAMES_PER_KEY = 3 };
+// The cursor put on `spot` and the left button pressed and let go there;
+// true once the click has had FRAMES_PER_CLICK frames of the stage to act.
+bool ClickAt(const ScreenSpot& spot, int frame);
+enum { FRAMES_PER_CLICK = 8 };
