@@ -3,6 +3,7 @@
 #include "AI/AIControllerSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Actors/GameActor.h"
 #include "Actors/Projectile.h"
@@ -402,7 +403,9 @@ namespace {
 D3DXVECTOR3 AimFromWeapon(CProjectile& shot, const D3DXVECTOR3& from, const D3DXVECTOR3& direction,
                           const D3DXVECTOR3& origin)
 {
-    if (D3DXVec3LengthSq(&direction) <= 0.0f)
+    // No ray to cast before the display has a projection.
+    const float lengthSq = D3DXVec3LengthSq(&direction);
+    if (!std::isfinite(lengthSq) || lengthSq <= 0.0f)
         return direction;
     D3DXVECTOR3 ray;
     D3DXVec3Normalize(&ray, &direction);
