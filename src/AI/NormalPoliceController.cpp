@@ -237,13 +237,13 @@ void CNormalPoliceController::Reassign(const CPursuitTarget& target)
         SetTargetObject(target.m_pObject);
 }
 
+// A target that is gone sends him back to his car as one that got away does.
 void CNormalPoliceController::OnFoot()
 {
     Aim();
     float distanceSq = 0.0f;
-    if (!TargetDistanceSq(distanceSq))
-        return;
-    if (WALK_NEAREST_SQ < distanceSq && distanceSq < WALK_FARTHEST_SQ) {
+    const bool hasTarget = TargetDistanceSq(distanceSq);
+    if (hasTarget && WALK_NEAREST_SQ < distanceSq && distanceSq < WALK_FARTHEST_SQ) {
         D3DXVECTOR3 target;
         m_Pursuit.m_Target.ObjectPosition(target);
         const D3DXVECTOR3 facing = SafeNormalize(m_pActor->m_Model.m_vFacing);
@@ -252,7 +252,7 @@ void CNormalPoliceController::OnFoot()
             Hold(ACTION_GAS);
         return;
     }
-    if (distanceSq > WALK_FARTHEST_SQ && m_pCar != nullptr) {
+    if ((!hasTarget || distanceSq > WALK_FARTHEST_SQ) && m_pCar != nullptr) {
         SetState(STATE_BACK_TO_CAR);
         ProcessStateChange();
     }
@@ -329,8 +329,6 @@ void CNormalPoliceController::WalkBackToCar()
         m_pCar = nullptr;
         return;
     }
-    if (!m_Pursuit.m_Target.IsSet())
-        return;
     const D3DXVECTOR3 toCar = CarPosition(*m_pCar) + UP * AIM_HEIGHT - ActorPosition();
     const D3DXVECTOR3 facing = HorizontalDirection(m_pActor->m_Model.m_vFacing);
     const D3DXVECTOR3 direction = HorizontalDirection(toCar);

@@ -135,6 +135,7 @@ CCar::CCar(const CCar& other) : CCollidableObject(other)
     m_SmokingEffect = other.m_SmokingEffect;
     m_ExplosionEffect = other.m_ExplosionEffect;
     m_bNotExploded = other.m_bNotExploded;
+    m_bExplosionReported = other.m_bExplosionReported;
     m_GasTanks = other.m_GasTanks;
     // The copied matrices still point into the prototype.
     BindMatrices();
@@ -428,6 +429,7 @@ bool CCar::PickTires()
 void CCar::Reset()
 {
     m_bNotExploded = true;
+    m_bExplosionReported = false;
     m_fUpsideDownTime = 0.0f;
     m_Engine.Reset();
     if (!m_Tires.empty() && !m_TireTypeNames.empty()) {
@@ -458,6 +460,7 @@ void CCar::Repair()
 {
     m_fHull = m_fHullMax;
     m_bNotExploded = true;
+    m_bExplosionReported = false;
     m_uActiveTires = static_cast<uint32_t>(m_Tires.size());
     m_SmokingEffect.Reset();
     m_ExplosionEffect.Reset();

@@ -212,6 +212,8 @@ public:
     CEffect m_ExplosionEffect;
     // Cleared by the explosion, set by Repair.
     bool m_bNotExploded = true;
+    // Its CarExplosion has been reported; cleared with the flag above.
+    bool m_bExplosionReported = false;
     std::string m_CollisionDataName;
     bool m_bRadiusCalculated = false;
 
@@ -276,6 +278,7 @@ private:
     static CGameActor* FindAttacker(const CDamageInfo& damage);
     void ReactToDirectHit(CGameActor* attacker);
     bool IsGasTank(const NxShape* shape) const;
+    void ReportExplosion(CGameActor* attacker, const D3DXVECTOR3& position);
 
     // "NumSeats": how many matrices "Seat" may read.
     uint32_t m_uDeclaredSeats = 0;

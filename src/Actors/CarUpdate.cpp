@@ -314,20 +314,29 @@ bool CCar::TakeDamage(const CDamageInfo& damage, NxContactPair* /*pPair*/)
         g_PlayerActor->TakeBurnDamage();
 
     CGameActor* attacker = FindAttacker(damage);
-    const intptr_t victim = CrimeVictim(this);
     if (damage.m_bDirectHit) {
         ReactToDirectHit(attacker);
         if (IsGasTank(damage.m_pHitShape)) {
-            g_CrimeFile.ReportCrime(CRIME_CAR_EXPLOSION, victim, attacker, &position);
+            ReportExplosion(attacker, position);
             m_fHull = 0.0f;
             m_fExplosionTimer = 0.0f;
         }
     }
     if (m_fHull > 0.0f && m_fHull - damage.m_fDamage < 0.0f && damage.m_u8Kind == CDamageInfo::KIND_PROJECTILE)
-        g_CrimeFile.ReportCrime(CRIME_CAR_EXPLOSION, victim, attacker, &position);
+        ReportExplosion(attacker, position);
     m_fHull -= damage.m_fDamage;
     m_fHull -= damage.m_fImpactDamage;
     return true;
+}
+
+// A car explodes once: shooting a burning car or a wreck again counts for
+// nothing more, or one wreck would count several times in a destruction run.
+void CCar::ReportExplosion(CGameActor* attacker, const D3DXVECTOR3& position)
+{
+    if (m_bExplosionReported)
+        return;
+    m_bExplosionReported = true;
+    g_CrimeFile.ReportCrime(CRIME_CAR_EXPLOSION, CrimeVictim(this), attacker, &position);
 }
 
 CGameActor* CCar::FindAttacker(const CDamageInfo& damage)

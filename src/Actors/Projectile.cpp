@@ -473,6 +473,8 @@ void CProjectile::ApplyStageSwitches(const CProjectileStage& stage)
         ResizeSphere(stage.m_fRadius);
     if (stage.m_bKillPhysics)
         ReleasePhysics();
+    if (stage.m_u8SpreadType == SPREAD_SPHERICAL)
+        HoldBlast();
 }
 
 void CProjectile::End()
@@ -548,6 +550,8 @@ void CProjectile::Update()
             SetVelocity(m_vInitialVelocity);
         if (stage->m_u8SpreadType == SPREAD_NONE)
             FollowBody();
+        else
+            HoldBlast();
     }
     UpdateEffects(seconds);
 
@@ -576,6 +580,18 @@ void CProjectile::FollowBody()
     if (body != nullptr)
         m_matWorld = ToD3DXMatrix(body->getGlobalPose());
     UpdateFinalMatrix();
+}
+
+// A spreading stage stays where it started: its body keeps nothing of the
+// flight before it, or the blast would go on to reach what the shot never did.
+void CProjectile::HoldBlast()
+{
+    NxActor* body = m_PhysicsObject.m_pActor;
+    if (body == nullptr)
+        return;
+    body->setLinearVelocity(NxVec3(0.0f, 0.0f, 0.0f));
+    body->setAngularVelocity(NxVec3(0.0f, 0.0f, 0.0f));
+    body->setGlobalPosition(ToNxVec3(GetMatrixRow(m_matFinal, ROW_POSITION)));
 }
 
 void CProjectile::UpdateFinalMatrix()
@@ -645,21 +661,36 @@ bool CProjectile::TakeDamage(const CDamageInfo& damage, NxContactPair*)
     return false;
 }
 
-bool CProjectile::RayCastHit()
+// The closest shape along the ray, past the bodies on the ignore list.
+NxShape* CProjectile::CastRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, NxRaycastHit& hit)
 {
     NxScene* scene = g_Physics.GetScene();
     if (scene == nullptr)
-        return true;
+        return nullptr;
+    HideIgnoredBodies();
+    NxShape* shape = scene->raycastClosestShape(NxRay(ToNxVec3(origin), ToNxVec3(direction)), NX_ALL_SHAPES, hit,
+                                                RAY_GROUP_MASK, NX_MAX_F32);
+    // Before any hit is dealt: the hit object may let its body go.
+    RestoreIgnoredBodies();
+    return shape;
+}
+
+bool CProjectile::FindFirstHit(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, D3DXVECTOR3* pPoint)
+{
+    NxRaycastHit hit;
+    if (CastRay(origin, direction, hit) == nullptr)
+        return false;
+    *pPoint = ToD3DXVector(hit.worldImpact);
+    return true;
+}
+
+bool CProjectile::RayCastHit()
+{
     D3DXVECTOR3 forward = GetForward();
     if (D3DXVec3LengthSq(&forward) > 0.0f)
         D3DXVec3Normalize(&forward, &forward);
-
-    HideIgnoredBodies();
     NxRaycastHit hit;
-    NxShape* shape = scene->raycastClosestShape(NxRay(ToNxVec3(GetPosition()), ToNxVec3(forward)), NX_ALL_SHAPES,
-                                                hit, RAY_GROUP_MASK, NX_MAX_F32);
-    // Before the hit is dealt: the hit object may let its body go.
-    RestoreIgnoredBodies();
+    NxShape* shape = CastRay(GetPosition(), forward, hit);
     if (shape == nullptr)
         return true;
 

@@ -27,6 +27,7 @@
 class CGameActor;
 class NxActor;
 class NxShape;
+class NxRaycastHit;
 
 // The damage kinds of a stage.
 enum {
@@ -153,6 +154,9 @@ public:
     void Update();
     // The instant hit along the forward row; true.
     bool RayCastHit();
+    // Where a ray from `origin` along the unit `direction` first strikes
+    // what this shot can hit; false when it strikes nothing.
+    bool FindFirstHit(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, D3DXVECTOR3* pPoint);
     void Draw();
     void SetVelocity(const D3DXVECTOR3& velocity);
     void CreatePhysics();
@@ -238,12 +242,14 @@ private:
     void RunEndChecks(CProjectileStage& stage);
     // The world matrix from the body; the final matrix from both.
     void FollowBody();
+    void HoldBlast();
     void UpdateFinalMatrix();
     bool DealDamage(CCollidableObject& other, const CProjectileStage& stage, NxContactPair* pPair);
     void Shove(CCollidableObject& other) const;
     void PushAway(CCollidableObject& other, const CProjectileStage& stage) const;
     void RecordContact(NxContactPair& pair);
     bool IsIgnored(const CCollidableObject* pObject) const;
+    NxShape* CastRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, NxRaycastHit& hit);
     void HideIgnoredBodies();
     void RestoreIgnoredBodies();
     // Every stage effect follows the final matrix.

@@ -3,6 +3,7 @@
 #include "AI/AIControllerSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Actors/GameActor.h"
 #include "Actors/Projectile.h"
@@ -32,6 +33,9 @@ namespace {
 
 // Agents on foot this near a shot run from where it was fired.
 const float ALARM_RADIUS = 50.0f;
+// Nearer the weapon than this, the point aimed at would turn a shot from the
+// weapon across the aim.
+const float MIN_AIM_AHEAD = 1.0f;
 
 const char* const KEYWORD_PROJECTILE = "Projectile";
 const char* const KEYWORD_FIRE_SFX = "FireSFX";
@@ -390,20 +394,48 @@ CProjectile* CWeapon::SpawnProjectile() const
     return pool->Spawn(*m_pProjectilePrototype);
 }
 
+namespace {
+
+// The aim ray starts at the camera, above and behind the weapon: a shot
+// along it from the weapon would fall into the ground short of a target
+// standing on it. So the shot flies at what the ray strikes first, and keeps
+// the ray's way when that is nothing, or something not ahead of the weapon.
+D3DXVECTOR3 AimFromWeapon(CProjectile& shot, const D3DXVECTOR3& from, const D3DXVECTOR3& direction,
+                          const D3DXVECTOR3& origin)
+{
+    // No ray to cast before the display has a projection.
+    const float lengthSq = D3DXVec3LengthSq(&direction);
+    if (!std::isfinite(lengthSq) || lengthSq <= 0.0f)
+        return direction;
+    D3DXVECTOR3 ray;
+    D3DXVec3Normalize(&ray, &direction);
+    D3DXVECTOR3 target;
+    if (!shot.FindFirstHit(origin, ray, &target))
+        return direction;
+    const D3DXVECTOR3 toTarget = target - from;
+    if (D3DXVec3Dot(&toTarget, &ray) < MIN_AIM_AHEAD)
+        return direction;
+    return toTarget;
+}
+
+} // namespace
+
 bool CWeapon::Fire(const D3DXVECTOR3& direction, const D3DXVECTOR3& origin)
 {
     CProjectile* projectile = SpawnProjectile();
     if (projectile == nullptr)
         return false;
+    if (m_pOwner != nullptr)
+        projectile->m_IgnoreList.push_back(m_pOwner);
     D3DXMATRIX launch = m_DisplayObject.GetWorldMatrix();
-    if (!m_bLaunchFromWeapon)
-        SetMatrixRow(&launch, ROW_POSITION, origin);
     D3DXVECTOR3 aim = direction;
+    if (m_bLaunchFromWeapon)
+        aim = AimFromWeapon(*projectile, GetMatrixRow(launch, ROW_POSITION), direction, origin);
+    else
+        SetMatrixRow(&launch, ROW_POSITION, origin);
     BuildMatrixFromDirection(&launch, &aim);
 
     projectile->m_vInitialVelocity = aim * m_fMaxThrowDis;
-    if (m_pOwner != nullptr)
-        projectile->m_IgnoreList.push_back(m_pOwner);
     projectile->Launch(launch);
     m_LastProjectile = CProjectileHandle{projectile, projectile->GetGeneration()};
     projectile->m_pOwner = m_pOwner;

@@ -101,13 +101,15 @@ bool CLevel::Init()
     m_ActiveObjects.clear();
     m_MovableObjects.clear();
     // The agents go before the cars they drive: a driver lets go of its car.
+    // The active list lets go of the cars before the pool and the grid
+    // delete them.
     StopFollowingAgents(m_AddedAgents);
     m_Agents.clear();
     m_GatheredAgents.clear();
     m_AddedAgents.clear();
+    m_ActiveCars.clear();
     m_AIPool.Clear();
     m_CarGrid.Clear();
-    m_ActiveCars.clear();
     m_Buildings.clear();
     for (const std::unique_ptr<CLevelObject>& sun : m_SunObjects)
         sun->Shutdown();

@@ -337,6 +337,29 @@ TEST_F(Policeman, BackAtHisCarHeStopsWithin10UnitsAndAComingTargetSendsHimOnFoot
     EXPECT_EQ(nullptr, Cop().m_pCar);
 }
 
+// North of his car, facing it, when the one he pursued on foot is destroyed:
+// he goes back to the car and walks up to it, as after a target that ran.
+TEST_F(Policeman, WithHisTargetGoneHeWalksBackToHisCar)
+{
+    auto wanted = std::make_unique<CGameActor>();
+    const D3DXVECTOR3 away = NORTH * 40.0f;
+    wanted->m_Model.SetPosition(&away);
+    OnFoot(wanted.get());
+    const D3DXVECTOR3 at = NORTH * 20.0f;
+    Officer().m_Model.SetPosition(&at);
+    Face(180.0f);
+    Cop().m_pCar = m_pCar;
+    m_pCar->m_bInWorld = true;
+    wanted.reset();
+    ASSERT_EQ(nullptr, Cop().GetTargetObject());
+
+    Cop().Update();
+    EXPECT_EQ(Police::STATE_BACK_TO_CAR, Cop().GetState());
+    Cop().Update();
+    EXPECT_EQ(ACTION_STATE_HELD, Action(ACTION_GAS)) << "toward the car";
+    EXPECT_EQ(m_pCar, Cop().m_pCar);
+}
+
 // Under AddressSanitizer: nothing reads the freed actor afterwards.
 TEST_F(Policeman, ADestroyedTargetIsForgottenMidChaseAndInHisStack)
 {

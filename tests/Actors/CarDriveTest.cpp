@@ -443,6 +443,44 @@ TEST_F(CarDriving, AGasTankHitExplodesTheCarOnTheNextUpdate)
     EXPECT_EQ(10.0f, m_pCar->m_fRecycleDistance);
 }
 
+// One wreck is one CarExplosion however often its gas tank is shot, before
+// or after it blows up; a repaired car counts again. A car burning from a
+// crash is counted when its gas tank is shot.
+TEST_F(CarDriving, ACarIsCountedOnceForItsExplosionUntilItIsRepaired)
+{
+    CDamageInfo shot;
+    shot.m_u8Kind = CDamageInfo::KIND_PROJECTILE;
+    shot.m_fDamage = CCar::DEFAULT_HULL + 1.0f;
+    CDamageInfo tankHit;
+    tankHit.m_u8Kind = CDamageInfo::KIND_PROJECTILE;
+    tankHit.m_bDirectHit = true;
+    tankHit.m_fDamage = 25.0f;
+    tankHit.m_pHitShape = m_pCar->m_GasTanks[0].m_pShape;
+
+    m_pCar->TakeDamage(shot, nullptr);
+    m_pCar->TakeDamage(tankHit, nullptr);
+    EXPECT_EQ(1, CountCrimes(CRIME_CAR_EXPLOSION)) << "burning";
+    m_pCar->Update();
+    ASSERT_FALSE(m_pCar->m_bNotExploded);
+    for (int hit = 0; hit < 3; ++hit)
+        m_pCar->TakeDamage(tankHit, nullptr);
+    EXPECT_EQ(1, CountCrimes(CRIME_CAR_EXPLOSION)) << "the wreck";
+
+    m_pCar->Repair();
+    m_pCar->TakeDamage(tankHit, nullptr);
+    EXPECT_EQ(2, CountCrimes(CRIME_CAR_EXPLOSION)) << "repaired";
+
+    CCar& crashed = Spawn(D3DXVECTOR3(10.0f, REST_HEIGHT, 0.0f));
+    CDamageInfo crash;
+    crash.m_fImpactDamage = CCar::DEFAULT_HULL + 1.0f;
+    crashed.TakeDamage(crash, nullptr);
+    EXPECT_EQ(2, CountCrimes(CRIME_CAR_EXPLOSION)) << "a crash is no crime";
+    tankHit.m_pHitShape = crashed.m_GasTanks[0].m_pShape;
+    crashed.TakeDamage(tankHit, nullptr);
+    crashed.TakeDamage(tankHit, nullptr);
+    EXPECT_EQ(3, CountCrimes(CRIME_CAR_EXPLOSION)) << "the crashed car's tank";
+}
+
 TEST_F(CarDriving, ThePlayerBurnsInACarDeepUnderWater)
 {
     CGameActor player;

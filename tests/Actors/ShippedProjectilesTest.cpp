@@ -9,8 +9,10 @@
 #include "Actors/ProjectilePool.h"
 #include "Actors/StandInEffects.h"
 #include "Core/AssetManager.h"
+#include "Core/Utility.h"
 #include "Display/RenderQueue.h"
 #include "Effects/Effect.h"
+#include "Physics/PhysicsMath.h"
 #include "Sound/RecordingFSound.h"
 #include "Sound/SFX3D.h"
 #include "platform/novodex/NxPhysics.h"
@@ -116,6 +118,27 @@ TEST_F(PhysicsShippedProjectiles, ARocketExplodesOnTheCrateItFliesInto)
     EXPECT_EQ(1u, m_Pool.GetLiveCount()) << "its explosion plays on";
     RunPoolFrames(EFFECT_FRAMES);
     EXPECT_EQ(0u, m_Pool.GetLiveCount());
+}
+
+// Into the ground 10 m out: the blast stays where the rocket burst, and the
+// crate 7 m beyond it is out of its reach.
+TEST_F(PhysicsShippedProjectiles, ARocketsBlastStaysWhereTheRocketBurst)
+{
+    TestCrate& crate = AddCrate(D3DXVECTOR3(0, CRATE_HALF_HEIGHT, 17.0f), CRATE_MASS);
+    CProjectile* rocket = Fire("Rocket", D3DXVECTOR3(0, 1.5f, 0), D3DXVECTOR3(0, -6.0f, 40.0f));
+    for (int frame = 0; frame < 60 && rocket->GetCurrentStage() == 0; ++frame)
+        RunPoolFrames(1);
+    ASSERT_EQ(1, rocket->GetCurrentStage());
+    const D3DXVECTOR3 burst = GetMatrixRow(rocket->m_matFinal, 3);
+    EXPECT_NEAR(10.0f, burst.z, 1.0f);
+
+    RunPoolFrames(30);
+    ASSERT_NE(nullptr, rocket->m_PhysicsObject.m_pActor);
+    const D3DXVECTOR3 blast = ToD3DXVector(rocket->m_PhysicsObject.m_pActor->getGlobalPosition()) - burst;
+    EXPECT_LT(D3DXVec3Length(&blast), 0.01f) << "the blast's body has not moved";
+    RunPoolFrames(60);
+    EXPECT_TRUE(crate.m_Damage.empty());
+    EXPECT_EQ(1, CountPlays());
 }
 
 TEST_F(PhysicsShippedProjectiles, AC4ChargeLiesWhereItLandsUntilItIsSetOff)

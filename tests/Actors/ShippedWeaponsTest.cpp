@@ -81,9 +81,9 @@ protected:
         g_AssetManager.Clear();
     }
 
-    // An actor at the origin facing +z with the pistol in hand; its camera
+    // An actor at the origin facing +z with the weapon in hand; its camera
     // stands 4 m behind it at the crates' height.
-    CWeapon& ArmActor()
+    CWeapon& ArmActor(const char* name = "pistol")
     {
         m_Camera.m_matWorld = Translation(0, CRATE_HALF_HEIGHT, -4.0f);
         m_Controller.m_pCamera = &m_Camera;
@@ -91,12 +91,20 @@ protected:
         m_Actor.m_pController = &m_Controller;
         m_Actor.m_Model.m_matWorld = Identity();
         m_Actor.CreatePhysics();
-        m_Actor.PickUpWeapon(std::make_unique<CWeapon>(Find("pistol")));
+        m_Actor.PickUpWeapon(std::make_unique<CWeapon>(Find(name)));
         // Aim at the middle of the screen, straight ahead.
         m_Controller.SetCursor(0.5f, 0.5f);
-        CWeapon& pistol = *m_Actor.GetCurrentWeapon();
-        pistol.Update();
-        return pistol;
+        CWeapon& weapon = *m_Actor.GetCurrentWeapon();
+        weapon.Update();
+        return weapon;
+    }
+
+    // The camera at `eye`, the middle of the screen on `at`.
+    void LookAt(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
+    {
+        D3DXVECTOR3 forward = at - eye;
+        m_Camera.m_matWorld = Translation(eye.x, eye.y, eye.z);
+        BuildMatrixFromDirection(&m_Camera.m_matWorld, &forward);
     }
 
     void RunPoolFrames(int frames)
@@ -175,6 +183,57 @@ TEST_F(PhysicsShippedWeapons, ThePistolHitsTheCrateAhead)
     const D3DXVECTOR3 moved = crate.GetPosition() - before;
     EXPECT_GT(moved.z, 0.01f) << "shoved away from the shooter, along the shot";
     EXPECT_EQ(0, m_Sound.TakeCallCount("PlaySoundEx"));
+}
+
+// The camera looks from above and behind the actor, as the chase camera
+// does; the launcher is held at shoulder height. A rocket flies from the tube
+// at what the cursor is on, whatever the camera's height; where the cursor is
+// on nothing, or on something behind the tube, it flies along the aim ray.
+TEST_F(PhysicsShippedWeapons, ARocketFliesFromTheTubeAtWhatTheCursorIsOn)
+{
+    const D3DXVECTOR3 chaseEye(0, 2.8f, -2.8f);
+    const struct {
+        const char* what;
+        D3DXVECTOR3 eye;
+        D3DXVECTOR3 at;
+        D3DXVECTOR3 crate;
+        bool reached;
+    } cases[] = {
+        {"a crate 30 m ahead", chaseEye, D3DXVECTOR3(0, CRATE_HALF_HEIGHT, 30.0f),
+         D3DXVECTOR3(0, CRATE_HALF_HEIGHT, 30.0f), true},
+        {"the sky", chaseEye, D3DXVECTOR3(0, 8.0f, 30.0f), D3DXVECTOR3(6.0f, CRATE_HALF_HEIGHT, 30.0f), false},
+        {"a crate behind the actor", D3DXVECTOR3(0, CRATE_HALF_HEIGHT, -4.0f), D3DXVECTOR3(0, CRATE_HALF_HEIGHT, 30.0f),
+         D3DXVECTOR3(0, CRATE_HALF_HEIGHT, -2.0f), false},
+    };
+    const D3DXMATRIX shoulder = Translation(0.4f, 1.5f, 0.5f);
+    CWeapon& launcher = ArmActor("RocketLauncher");
+    launcher.AttachTo(&m_Actor, &shoulder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCrate& crate = AddCrate(c.crate, CRATE_MASS);
+        LookAt(c.eye, c.at);
+        // Each frame as the holder's pose step runs it: the refire counts down.
+        const auto frame = [&] {
+            launcher.Update();
+            m_Pool.Update();
+            m_Pool.CastHitRays();
+        };
+        RunFrames(100, frame);
+
+        ASSERT_TRUE(m_Actor.FireWeapon());
+        const CProjectile& rocket = *launcher.m_LastProjectile.m_pProjectile;
+        EXPECT_EQ(D3DXVECTOR3(0.4f, 1.5f, 0.5f), rocket.m_vLaunchPosition) << "from the tube";
+        const D3DXVECTOR3 along = rocket.m_vLaunchDirection;
+        RunFrames(60, frame);
+
+        EXPECT_EQ(c.reached ? 1 : 0, crate.CountDamage(100.0f));
+        if (!c.reached) {
+            D3DXVECTOR3 ray = c.at - c.eye;
+            D3DXVec3Normalize(&ray, &ray);
+            EXPECT_NEAR(1.0f, D3DXVec3Dot(&along, &ray), 1e-5f) << "along the aim ray";
+        }
+        m_Crates.clear();
+    }
 }
 
 TEST_F(PhysicsShippedWeapons, WithoutAPoolThereIsNoShotAndNoSound)

@@ -170,6 +170,55 @@ TEST_F(PhysicsLevel, ReloadsBuildTheSameWorldAndLeaveThePlayerOnFoot)
     EXPECT_EQ(static_cast<uint32_t>(CCamera::MODE_CHASE), g_GameCamera.m_u32Mode);
 }
 
+namespace {
+
+// Who hears of each deletion: whether the level still listed the car then.
+const CCar* s_pWatchedCars[2] = {};
+int s_WatchedDeleted = 0;
+int s_DeletedWhileListed = 0;
+void (*s_pNextHook)(CCollidableObject*) = nullptr;
+
+void WatchCarDeletion(CCollidableObject* object)
+{
+    if (object == s_pWatchedCars[0] || object == s_pWatchedCars[1]) {
+        ++s_WatchedDeleted;
+        const std::list<CCar*>& listed = g_pLevel->GetActiveCars();
+        if (std::find(listed.begin(), listed.end(), object) != listed.end())
+            ++s_DeletedWhileListed;
+    }
+    if (s_pNextHook != nullptr)
+        s_pNextHook(object);
+}
+
+} // namespace
+
+// A pooled car and a grid car, both in the world, deleted with the level:
+// the level's active-car list no longer holds either when it goes.
+TEST_F(PhysicsLevel, TheActiveCarsAreUnlistedBeforeTheLevelDeletesThem)
+{
+    CLevel& level = LoadLevel(std::string(GROUND) + "Car Buggy Pos 30 0.5 40\n");
+    ASSERT_TRUE(level.GetAIPool().AddCar("Lizard", "Buggy", nullptr));
+    PlaceViewer(30, 40);
+    level.Update();
+    ASSERT_EQ(1u, level.GetActiveCars().size());
+    CCar* pooled = level.GetAIPool().GetCars().back().get();
+    // Into the world, as the pool places it.
+    pooled->CreatePhysics();
+    level.GetActiveCars().push_back(pooled);
+    s_pWatchedCars[0] = level.GetActiveCars().front();
+    s_pWatchedCars[1] = pooled;
+    s_WatchedDeleted = 0;
+    s_DeletedWhileListed = 0;
+    s_pNextHook = CCollidableObject::s_pOnDestroyed;
+    CCollidableObject::s_pOnDestroyed = WatchCarDeletion;
+
+    level.Shutdown();
+    CCollidableObject::s_pOnDestroyed = s_pNextHook;
+    EXPECT_EQ(2, s_WatchedDeleted);
+    EXPECT_EQ(0, s_DeletedWhileListed);
+    EXPECT_TRUE(level.GetActiveCars().empty());
+}
+
 class CLevelTest : public LevelFixture {};
 
 TEST_F(CLevelTest, ScriptFaultsStopTheLoadWithTheirMessages)
