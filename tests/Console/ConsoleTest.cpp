@@ -293,15 +293,18 @@ TEST_F(ConsoleTest, PhysicsZeroStopsSteppingAndLeavesTheTimeScale)
     EXPECT_TRUE(g_Physics.IsEnabled());
 }
 
-TEST_F(ConsoleTest, SetSpeedTakesOnlyAFiniteScaleAboveZero)
+// Past about 66 even a frame of a millisecond asks for more steps than the
+// scene takes, so no frame could use the scale.
+TEST_F(ConsoleTest, SetSpeedTakesOnlyAScaleAboveZeroThatAFrameCanUse)
 {
     struct Case {
         const char* line;
         float scale;
     };
     const Case cases[] = {
-        {"SET SETSPEED 2", 2.0f}, {"SET SETSPEED 0", 2.0f},   {"SET SETSPEED -1", 2.0f},
-        {"SET SETSPEED", 2.0f},   {"SET SETSPEED NAN", 2.0f}, {"SET SETSPEED 0.5", 0.5f},
+        {"SET SETSPEED 2", 2.0f},    {"SET SETSPEED 0", 2.0f},   {"SET SETSPEED -1", 2.0f},
+        {"SET SETSPEED", 2.0f},      {"SET SETSPEED NAN", 2.0f}, {"SET SETSPEED 0.5", 0.5f},
+        {"SET SETSPEED 1E30", 0.5f}, {"SET SETSPEED 67", 0.5f},  {"SET SETSPEED 66", 66.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
