@@ -8,8 +8,8 @@
 // The game's layer over FMOD: the library's set-up, the 3D listener that
 // follows the player, the music and effect volumes, the one music track (the
 // radio's local stations), streams with an end callback (phone rings,
-// conversations, cinematics) and one stream that closes itself once played. Sound effects play on channels
-// of their own (SFX3D).
+// conversations, cinematics) and one stream that closes itself once played
+// (a mission's fanfare). Sound effects play on channels of their own (SFX3D).
 class CSound {
 public:
     enum { MAX_VOLUME = 255 };

@@ -460,9 +460,9 @@ void NxScene::simulate(NxReal elapsedTime)
 }
 
 // Bullet drops the steps past its cap only after counting them in an int,
-// which a huge speed factor overflows. So a frame that long loses its whole
-// steps past the cap here, all but one: the count still goes past the cap
-// whatever the rounding, and the fraction of a step carries on as before.
+// which a huge speed factor overflows. A frame longer than the cap loses its
+// whole steps past it here instead; its fraction of a step carries on as it
+// would have.
 NxReal NxScene::dropStepsPastCap(NxReal elapsedTime) const
 {
     if (m_TimeStepMethod != NX_TIMESTEP_FIXED)
@@ -481,7 +481,8 @@ void NxScene::applyGatheredForces(NxReal elapsedTime)
     const bool fixed = m_TimeStepMethod == NX_TIMESTEP_FIXED;
     const NxReal step = fixed ? m_MaxTimestep : elapsedTime;
     const int cap = fixed ? static_cast<int>(m_MaxIter) : 1;
-    // A frame keeps at most one step past the cap (dropStepsPastCap).
+    // After dropStepsPastCap only the time carried from the last call can
+    // make one step past the cap.
     const int wanted = fixed ? m_pWorld->world.countSteps(elapsedTime, step, cap + 1) : 1;
     const int steps = std::min(wanted, cap);
     // Time dropped by the cap on steps moves nothing.
