@@ -406,10 +406,7 @@ bool ConSaveColours(std::string&, CLineRing& output)
 bool ConSetSpeed(std::string& arguments, CLineRing&)
 {
     float scale = 0.0f;
-    if (!ParseNumber(arguments, scale) || scale <= 0.0f)
-        return false;
-    g_Physics.SetTimeScale(scale);
-    return true;
+    return ParseNumber(arguments, scale) && g_Physics.SetTimeScale(scale);
 }
 
 // A negative level (a hexadecimal number with the top bit) counts as none.

@@ -1,5 +1,6 @@
 #include "Console/ConsoleReaders.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -114,12 +115,15 @@ bool ParseFloat(std::string& text, float& value)
         value = 0.0f;
         return false;
     }
-    double number = std::atof(text.c_str());
-    if (number > FLT_MAX && number != std::numeric_limits<double>::infinity())
-        number = FLT_MAX;
-    else if (number < -FLT_MAX && number != -std::numeric_limits<double>::infinity())
-        number = -FLT_MAX;
-    value = static_cast<float>(number);
+    const double number = std::atof(text.c_str());
+    // A variable holding NaN or an infinity never comes back to a number by
+    // arithmetic (the game clock would stop for good), so such a word is no
+    // float, as it is for a command's arguments.
+    if (!std::isfinite(number)) {
+        value = 0.0f;
+        return false;
+    }
+    value = static_cast<float>(std::clamp<double>(number, -FLT_MAX, FLT_MAX));
     size_t end = 0;
     while (end < text.size() && !IsConsoleBlank(text[end]))
         ++end;

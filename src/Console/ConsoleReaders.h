@@ -29,9 +29,10 @@ void SkipBlanks(std::string& text);
 // that is not a digit of its base. Too large a number saturates. False
 // (value -1, nothing removed) when the text holds no such run.
 bool ParseInt(std::string& text, int32_t& value);
-// atof of the text, whose first word is removed; false only when nothing
-// is left to read. A number beyond the float range reads as the largest
-// float of its sign.
+// atof of the text, whose first word is removed; false (value 0, nothing
+// removed) when nothing is left to read or the word reads as NaN or an
+// infinity. A number beyond the float range reads as the largest float of
+// its sign.
 bool ParseFloat(std::string& text, float& value);
 // A number the command cannot do without: as ParseInt and ParseFloat, but
 // false (value -1 or 0, nothing removed) unless the next word starts with

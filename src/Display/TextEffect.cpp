@@ -86,6 +86,10 @@ bool CTimedTextEffect::GetProgress(float& progress) const
     if (m_fElapsed < m_fDelay)
         return false;
     progress = m_fDuration > 0.0f ? (m_fElapsed - m_fDelay) / m_fDuration : 1.0f;
+    // A script's delay or duration may be anything: far outside the change
+    // (or not a number) the text holds the nearer end rather than running
+    // past it.
+    progress = progress > 0.0f ? std::min(progress, 1.0f) : 0.0f;
     return true;
 }
 

@@ -183,8 +183,12 @@ void CCellPhone::ReadKeys()
         Close(DISPLAY_SMALL);
     } else if (m_DisplayState == DISPLAY_SMALL) {
         Open();
-        // Opening the small phone gives up the call; its ring with it.
-        StopRing();
+        // Opening the small phone gives up the call, if one goes on: its
+        // ring and voice stop and the phone is free to dial again.
+        if (!m_bIdle) {
+            HangUp();
+            return;
+        }
         m_pCallStep = nullptr;
         m_pKeyStep = &CCellPhone::Dial;
     }
@@ -229,14 +233,23 @@ bool CCellPhone::LookUpNumber(const std::string& number)
 
 void CCellPhone::Dial()
 {
+    // The first key after a message starts a fresh number instead of
+    // going into the message.
+    if (m_bShowingMessage && g_InputManager.HasTypedText()) {
+        m_Text.clear();
+        m_Cursor = 0;
+        m_bShowingMessage = false;
+    }
     g_InputManager.ApplyTypedText(m_Text, m_Cursor, MAX_NUMBER_LENGTH);
     if (!Released(m_EnterAction))
         return;
     // A new call silences what is left of the last one.
     StopRing();
     CloseVoice();
-    if (!LookUpNumber(m_Text))
-        m_Text = NO_SERVICE;
+    if (LookUpNumber(m_Text))
+        return;
+    m_Text = NO_SERVICE;
+    m_bShowingMessage = true;
 }
 
 void CCellPhone::Connecting()
@@ -331,6 +344,7 @@ void CCellPhone::HangUp()
     CloseVoice();
     m_Text.clear();
     m_Cursor = 0;
+    m_bShowingMessage = false;
     g_InputManager.ClearTypedText();
     m_pCallStep = nullptr;
     m_pKeyStep = &CCellPhone::Dial;

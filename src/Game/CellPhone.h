@@ -129,6 +129,8 @@ private:
     Step m_pKeyStep = nullptr;
     std::string m_Text;
     int32_t m_Cursor = 0;
+    // The text is the phone's message ("No Service..."), not a number.
+    bool m_bShowingMessage = false;
     CDirectoryResult m_DirectoryResult;
     // The partner line shown; the selected answer while answers are shown.
     uint32_t m_LineIndex = 0;

@@ -53,10 +53,7 @@ CMission::CMission()
     D3DXMatrixIdentity(&m_matStartEffect);
 }
 
-CMission::~CMission()
-{
-    CloseVictorySound();
-}
+CMission::~CMission() = default;
 
 void CMission::LoadStartFile(const std::string& path)
 {
@@ -174,7 +171,6 @@ void CMission::End()
     m_SpawnedCars.clear();
     m_SpawnedWeapons.clear();
     m_Agents.clear();
-    CloseVictorySound();
 }
 
 void CMission::OnEvent(const CCrimeRecord&)
@@ -229,9 +225,9 @@ bool CMission::RunStartCinema()
 
 void CMission::PlayVictorySoundOnce()
 {
-    if (m_pVictoryStream != nullptr || m_VictorySound.empty())
+    if (m_bVictorySoundStarted || m_VictorySound.empty())
         return;
-    m_pVictoryStream = g_Sound.PlayStream(m_VictorySound.c_str(), nullptr, nullptr);
+    m_bVictorySoundStarted = g_Sound.PlayStreamToEnd(m_VictorySound.c_str());
 }
 
 bool CMission::HasClosingDelayPassed()
@@ -270,10 +266,3 @@ void CMission::SetStartLocationEffect(const std::string& effectName)
     m_StartEffect.Start();
 }
 
-void CMission::CloseVictorySound()
-{
-    if (m_pVictoryStream == nullptr)
-        return;
-    g_Sound.CloseStream(m_pVictoryStream);
-    m_pVictoryStream = nullptr;
-}

@@ -17,7 +17,8 @@
 //   Weapon       name, properties   a weapon lying in the world
 //   LevelObject  name, properties   an object that goes when the mission ends
 //   Car          name, properties   a car that stays in the level
-//   VictorySound file               streamed once when the mission is won
+//   VictorySound file               streamed once when the mission is won,
+//                                   to its end even after the mission
 //   TimeRatio    ratio              the game clock's speed while it runs
 //   TimeOfDayMin, TimeOfDayMax      kept, unused
 //   GameActor                       means nothing
@@ -42,7 +43,6 @@ class CAIControllerSet;
 class CCar;
 class CWeapon;
 struct CCrimeRecord;
-struct FSOUND_STREAM;
 
 class CMission {
 public:
@@ -54,7 +54,6 @@ public:
 
     // The time ratio is the game timer's now, and is given back at the end.
     CMission();
-    // Closes the victory sound's stream.
     virtual ~CMission();
     // The marker follows this mission's own matrix: a copy would point at
     // the original's.
@@ -90,8 +89,9 @@ public:
     // (DrawText), effects and arrows into both. The base draws nothing.
     virtual void Draw(ERenderPass pass);
     // The mission is over: what it placed leaves the level (its objects at
-    // the level's next update; its cars when the level recycles them) and
-    // the victory sound stops.
+    // the level's next update; its cars when the level recycles them). The
+    // victory sound plays on: a win is reported as soon as its message has
+    // gone, often in the frame that won it.
     virtual void End();
     // Each crime or menu event reported while the mission is current.
     virtual void OnEvent(const CCrimeRecord& event);
@@ -127,7 +127,7 @@ public:
     CEffect& GetStartEffect() { return m_StartEffect; }
     const D3DXMATRIX& GetStartEffectMatrix() const { return m_matStartEffect; }
     const std::string& GetVictorySound() const { return m_VictorySound; }
-    FSOUND_STREAM* GetVictoryStream() const { return m_pVictoryStream; }
+    bool HasStartedVictorySound() const { return m_bVictorySoundStarted; }
     const std::vector<std::string>& GetUnlockedMissions() const { return m_UnlockedMissions; }
     const std::vector<std::string>& GetUnlockedExtras() const { return m_UnlockedExtras; }
     float GetSavedTimeRatio() const { return m_fSavedTimeRatio; }
@@ -175,7 +175,6 @@ private:
     typedef bool (CMission::*KeywordParser)(CDataBuffer& reader);
     void LoadScript(const std::string& path, KeywordParser parse);
     void SetStartLocationEffect(const std::string& effectName);
-    void CloseVictorySound();
 
     // Shown at the start point while the mission waits.
     CEffect m_StartEffect;
@@ -188,8 +187,8 @@ private:
     // The key the mission manager created the mission by.
     std::string m_Name;
     std::string m_MainScript;
-    // Null until the victory sound has started; the mission closes it.
-    FSOUND_STREAM* m_pVictoryStream = nullptr;
+    // The sound system closes the stream once it has played.
+    bool m_bVictorySoundStarted = false;
     std::vector<std::string> m_UnlockedMissions;
     std::vector<std::string> m_UnlockedExtras;
     float m_fStartingRadius = 0.0f;

@@ -109,6 +109,9 @@ public:
     void BeginTextEntry(uint8_t flags);
     bool EndTextEntry();
     void ClearTypedText();
+    // Whether a key has typed anything (a character, a deletion or a move)
+    // since the typed text was last applied or cleared.
+    bool HasTypedText() const;
     // Applies what was typed since the last call to a text field (its text,
     // a cursor position and a maximum length) and empties the typed text.
     void ApplyTypedText(std::string& text, int32_t& cursor, int32_t maxLength);

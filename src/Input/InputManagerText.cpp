@@ -84,6 +84,11 @@ void CInputManager::ClearTypedText()
     m_TypedText[DELETION_COUNT] = '\0';
 }
 
+bool CInputManager::HasTypedText() const
+{
+    return m_TypedText[0] != '\0' || m_TypedText[DELETION_COUNT] != '\0';
+}
+
 void CInputManager::TranslateTypedKey(const char* keyName)
 {
     if (keyName == nullptr || keyName[0] == '\0')

@@ -157,10 +157,17 @@ int CGameTimer::Advance(float seconds)
     int64_t minutes = m_Minute;
     int64_t hours = m_Hour;
     int64_t days = m_Days;
-    m_fSeconds += seconds;
+    // Seconds that are not a number, or past the float range, would stay
+    // so whatever came after: the clock would stop for good.
+    const float total = m_fSeconds + seconds;
+    if (std::isfinite(total))
+        m_fSeconds = total;
     if (m_fSeconds >= SECONDS_PER_MINUTE) {
         const float carried = std::min(std::trunc(m_fSeconds * MINUTE_IN_HOURS), MAX_MINUTE_CARRY);
-        m_fSeconds -= carried * SECONDS_PER_MINUTE;
+        // Past the cap the minutes given up are beyond any clock anyway, but
+        // what is left must still be less than a minute.
+        m_fSeconds = carried < MAX_MINUTE_CARRY ? m_fSeconds - carried * SECONDS_PER_MINUTE
+                                                : std::fmod(m_fSeconds, SECONDS_PER_MINUTE);
         minutes += static_cast<int64_t>(carried);
         flags |= CARRIED_MINUTE;
     }
@@ -179,6 +186,12 @@ int CGameTimer::Advance(float seconds)
     m_Days = static_cast<int32_t>(std::min<int64_t>(days, INT32_MAX));
     m_fTimeOfDay = static_cast<float>(m_Minute) * MINUTE_IN_HOURS + static_cast<float>(m_Hour);
     return flags;
+}
+
+void CGameTimer::SetTimeRatio(float ratio)
+{
+    if (std::isfinite(ratio))
+        m_fTimeRatio = ratio;
 }
 
 void CGameTimer::SetTime(float minutes)

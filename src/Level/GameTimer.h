@@ -68,7 +68,8 @@ public:
     const D3DXVECTOR3& GetSunPosition() const { return m_vSunPosition; }
     float GetTimeOfDay() const { return m_fTimeOfDay; }
     float GetTimeRatio() const { return m_fTimeRatio; }
-    void SetTimeRatio(float ratio) { m_fTimeRatio = ratio; }
+    // A ratio that is not finite is refused: the clock could not count it.
+    void SetTimeRatio(float ratio);
     const PhaseColour& GetPhase(Phase phase) const { return m_Phases[phase]; }
     // The light colour at `hours`, and whether a phase window holds it.
     bool GetPhaseColour(float hours, D3DXCOLOR& colour) const;

@@ -15,6 +15,11 @@ const float STEP_SECONDS = 1.0f / 60.0f;
 const NxU32 MAX_STEPS_PER_FRAME = 4;
 const NxU32 SCENE_MAX_ITERATIONS = 8;
 const float DEFAULT_TIME_SCALE = 1.25f;
+// The frame timer counts whole milliseconds: no frame that moves is shorter.
+const float SHORTEST_FRAME_SECONDS = 0.001f;
+// Past this every frame asks for more steps than the scene takes, so a
+// larger scale would change nothing but the time dropped.
+const float LARGEST_TIME_SCALE = MAX_STEPS_PER_FRAME * STEP_SECONDS / SHORTEST_FRAME_SECONDS;
 const float GRAVITY_Y = -9.8f;
 
 // The unit box every collidable actor starts from, and its density when moveable.
@@ -148,6 +153,14 @@ void CPhysics::CreateMaterials()
     rough.staticFriction = 0.1f;
     rough.restitution = 0.0f;
     m_pSDK->setMaterialAtIndex(1, &rough);
+}
+
+bool CPhysics::SetTimeScale(float fTimeScale)
+{
+    if (!(fTimeScale > 0.0f && fTimeScale <= LARGEST_TIME_SCALE))
+        return false;
+    m_fTimeScale = fTimeScale;
+    return true;
 }
 
 void CPhysics::Update()

@@ -70,7 +70,9 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
     float GetTimeScale() const { return m_fTimeScale; }
-    void SetTimeScale(float fTimeScale) { m_fTimeScale = fTimeScale; }
+    // Refuses a scale of 0 or less, or one so large that even the shortest
+    // frame would ask more of the scene than it steps in a frame.
+    bool SetTimeScale(float fTimeScale);
     NxPhysicsSDK* GetSDK() const { return m_pSDK; }
     NxScene* GetScene() const { return m_pScene; }
     NxActor* GetTerrainActor() const { return m_pTerrainActor; }

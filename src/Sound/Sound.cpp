@@ -132,7 +132,36 @@ void CSound::CloseStream(FSOUND_STREAM* stream)
     FSOUND_Stream_Close(stream);
 }
 
+bool CSound::PlayStreamToEnd(const char* fileName)
+{
+    FSOUND_STREAM* stream = PlayStream(fileName, &CSound::StreamToEndEnded, this);
+    if (stream == nullptr)
+        return false;
+    CloseStreamToEnd();
+    m_pStreamToEnd = stream;
+    return true;
+}
+
+// Called from FSOUND_Update on the game thread, where closing is safe.
+signed char CSound::StreamToEndEnded(FSOUND_STREAM* stream, void*, int, void* sound)
+{
+    CSound* self = static_cast<CSound*>(sound);
+    if (stream == self->m_pStreamToEnd)
+        self->CloseStreamToEnd();
+    return TRUE;
+}
+
+void CSound::CloseStreamToEnd()
+{
+    if (m_pStreamToEnd == nullptr)
+        return;
+    CloseStream(m_pStreamToEnd);
+    m_pStreamToEnd = nullptr;
+}
+
+// A stream stopped here never reaches its end: it is closed now.
 void CSound::StopAll()
 {
+    CloseStreamToEnd();
     FSOUND_StopSound(FSOUND_ALL);
 }

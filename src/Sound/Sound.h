@@ -7,9 +7,9 @@
 
 // The game's layer over FMOD: the library's set-up, the 3D listener that
 // follows the player, the music and effect volumes, the one music track (the
-// radio's local stations) and fire-and-forget streams with an end callback
-// (phone rings, conversations, cinematics). Sound effects play on channels
-// of their own (SFX3D).
+// radio's local stations), streams with an end callback (phone rings,
+// conversations, cinematics) and one stream that closes itself once played
+// (a mission's fanfare). Sound effects play on channels of their own (SFX3D).
 class CSound {
 public:
     enum { MAX_VOLUME = 255 };
@@ -45,6 +45,13 @@ public:
     // CloseStream. Null when the file cannot be opened.
     FSOUND_STREAM* PlayStream(const char* fileName, FSOUND_STREAMCALLBACK endCallback, void* userData);
     void CloseStream(FSOUND_STREAM* stream);
+    // Plays a sound file once for a caller that may be gone before it ends
+    // (a mission's fanfare plays on after the mission): the stream is closed
+    // when it has played, or when the next sound played this way replaces
+    // it. False when the file cannot be opened.
+    bool PlayStreamToEnd(const char* fileName);
+    // The stream PlayStreamToEnd is playing; null once it is closed.
+    FSOUND_STREAM* GetStreamPlayingToEnd() const { return m_pStreamToEnd; }
     // Silences every channel (the level is being reset).
     void StopAll();
 
@@ -55,8 +62,12 @@ public:
     const D3DXVECTOR3& GetLastListenerPosition() const { return m_LastListenerPosition; }
 
 private:
+    static signed char StreamToEndEnded(FSOUND_STREAM* stream, void* buffer, int length, void* sound);
+    void CloseStreamToEnd();
+
     int m_MusicChannel = -1;
     FSOUND_STREAM* m_pMusicStream = nullptr;
+    FSOUND_STREAM* m_pStreamToEnd = nullptr;
     int m_MusicVolume = MAX_VOLUME;
     int m_EffectsVolume = MAX_VOLUME;
     int m_MusicTrackLength = 0;

@@ -65,12 +65,15 @@ TEST(ConsoleReaders, ParseIntReadsARunInItsBaseAndRemovesIt)
     ExpectReads<int32_t>(ParseInt, cases);
 }
 
-TEST(ConsoleReaders, ParseFloatTakesTheFirstWordAndFailsOnlyOnNothing)
+// A word that is no number reads as 0; one that reads as NaN or an infinity
+// is refused.
+TEST(ConsoleReaders, ParseFloatTakesTheFirstWordAndFailsOnNothingOrNoFiniteNumber)
 {
     const ReadCase<float> cases[] = {
-        {" 1.5 2", true, 1.5f, " 2"}, {"", false, 0.0f, ""},          {"   ", false, 0.0f, ""},
-        {"ABC", true, 0.0f, ""},      {"1E999", true, FLT_MAX, ""},   {"-1E999", true, -FLT_MAX, ""},
-        {"-2.5,3", true, -2.5f, ""},
+        {" 1.5 2", true, 1.5f, " 2"},     {"", false, 0.0f, ""},          {"   ", false, 0.0f, ""},
+        {"ABC", true, 0.0f, ""},          {"1E39", true, FLT_MAX, ""},    {"-1E39", true, -FLT_MAX, ""},
+        {"-2.5,3", true, -2.5f, ""},      {"NAN", false, 0.0f, "NAN"},    {"-INF 1", false, 0.0f, "-INF 1"},
+        {"1E999", false, 0.0f, "1E999"},  {"INFINITY", false, 0.0f, "INFINITY"},
     };
     ExpectReads<float>(ParseFloat, cases);
 }

@@ -19,6 +19,7 @@
 #include "Core/Log.h"
 #include "Display/Camera.h"
 #include "Input/InputManager.h"
+#include "Level/FixedFrameTime.h"
 #include "Level/GameTimer.h"
 #include "Level/Level.h"
 #include "Physics/Physics.h"
@@ -283,6 +284,33 @@ TEST_F(ConsoleTest, VariablesAreWrittenInTheirOwnType)
     EXPECT_EQ(14, g_GameTimer.m_Hour) << "no such hour";
 }
 
+// A ratio of NaN or an infinity would stop the clock for good; the largest
+// one leaves it running, and at 1 again it runs as ever.
+TEST_F(ConsoleTest, TimeRatioRefusesNoFiniteNumberAndTheClockRunsOnAfterAHugeOne)
+{
+    m_Console.RunLine("SET TIMERATIO 1");
+    const char* const refused[] = {"SET TIMERATIO NAN", "SET TIMERATIO INF", "SET TIMERATIO -INFINITY",
+                                   "SET TIMERATIO 1E999"};
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ((Lines{"Invalid float", ""}), Run(line));
+        EXPECT_EQ(1.0f, g_GameTimer.GetTimeRatio());
+    }
+
+    const FixedFrameTime halfSecond(500);
+    m_Console.RunLine("SET TIMERATIO 1E30");
+    g_GameTimer.Update();
+    m_Console.RunLine("SET TIMERATIO 1");
+    const float seconds = g_GameTimer.m_fSeconds;
+    ASSERT_GE(seconds, 0.0f);
+    ASSERT_LT(seconds, 60.0f);
+    const int32_t minute = g_GameTimer.m_Minute;
+    g_GameTimer.Update();
+    const bool carried = seconds + 0.5f >= 60.0f;
+    EXPECT_FLOAT_EQ(carried ? seconds - 59.5f : seconds + 0.5f, g_GameTimer.m_fSeconds);
+    EXPECT_EQ(carried ? (minute + 1) % 60 : minute, g_GameTimer.m_Minute);
+}
+
 TEST_F(ConsoleTest, PhysicsZeroStopsSteppingAndLeavesTheTimeScale)
 {
     g_Physics.SetTimeScale(1.25f);
@@ -293,15 +321,18 @@ TEST_F(ConsoleTest, PhysicsZeroStopsSteppingAndLeavesTheTimeScale)
     EXPECT_TRUE(g_Physics.IsEnabled());
 }
 
-TEST_F(ConsoleTest, SetSpeedTakesOnlyAFiniteScaleAboveZero)
+// Past about 66 even a frame of a millisecond asks for more steps than the
+// scene takes, so no frame could use the scale.
+TEST_F(ConsoleTest, SetSpeedTakesOnlyAScaleAboveZeroThatAFrameCanUse)
 {
     struct Case {
         const char* line;
         float scale;
     };
     const Case cases[] = {
-        {"SET SETSPEED 2", 2.0f}, {"SET SETSPEED 0", 2.0f},   {"SET SETSPEED -1", 2.0f},
-        {"SET SETSPEED", 2.0f},   {"SET SETSPEED NAN", 2.0f}, {"SET SETSPEED 0.5", 0.5f},
+        {"SET SETSPEED 2", 2.0f},    {"SET SETSPEED 0", 2.0f},   {"SET SETSPEED -1", 2.0f},
+        {"SET SETSPEED", 2.0f},      {"SET SETSPEED NAN", 2.0f}, {"SET SETSPEED 0.5", 0.5f},
+        {"SET SETSPEED 1E30", 0.5f}, {"SET SETSPEED 67", 0.5f},  {"SET SETSPEED 66", 66.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

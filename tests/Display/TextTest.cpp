@@ -74,6 +74,41 @@ TEST(CTextEffectFadeTest, FadesDownAndJumpsWithoutADuration)
     EXPECT_EQ(OWN_COLOUR, colour);
 }
 
+// Timings a script may give that lie far outside the change: the text holds
+// the nearer end of it instead of running past.
+TEST(CTextEffectFadeTest, HoldsTheNearerEndForTimingsOutOfRange)
+{
+    struct Case {
+        const char* timing;
+        D3DCOLOR colour;
+        float position;
+    };
+    const Case cases[] = {
+        {"Delay -100000000 Duration 2", WHITE, 1.0f},
+        {"Delay -1e39 Duration 1e-30", WHITE, 1.0f},
+        {"Delay 1e39 Duration 2", OWN_COLOUR, 0.5f}, // still waiting
+    };
+    for (const Case& c : cases) {
+        CTextEffectFade fade;
+        const std::string script =
+            std::string("TextEffectFade F StartColor 255 0 0 0 EndColor 255 255 255 255 ") + c.timing;
+        ASSERT_TRUE(LoadFrom(fade, script)) << c.timing;
+        D3DCOLOR colour = OWN_COLOUR;
+        fade.ApplyColour(&colour);
+        EXPECT_EQ(c.colour, colour) << c.timing;
+
+        CTextEffectScroll scroll;
+        const std::string scrollScript =
+            std::string("TextEffectScroll S StartPosition 0 0 EndPosition 1 1 ") + c.timing;
+        ASSERT_TRUE(LoadFrom(scroll, scrollScript)) << c.timing;
+        float x = 0.5f;
+        float y = 0.5f;
+        scroll.ApplyPosition(&x, &y);
+        EXPECT_EQ(c.position, x) << c.timing;
+        EXPECT_EQ(c.position, y) << c.timing;
+    }
+}
+
 TEST(CTextEffectScrollTest, MovesThePositionOverItsDuration)
 {
     CTextEffectScroll scroll;

@@ -367,12 +367,15 @@ struct UnknownCase {
     const char* dialled;
     int hour;
     bool level;
+    // Keys typed over the message, one update each, and the number they make.
+    std::vector<const char*> keys;
+    const char* number;
 };
 
 const UnknownCase UNKNOWN_CASES[] = {
-    {"a number not listed", "5550199", 12, true},
-    {"no level", NUMBER, 12, false},
-    {"no conversation at the hour", NUMBER, 6, true},
+    {"a number not listed", "5550199", 12, true, {"5", "6"}, "56"},
+    {"no level", NUMBER, 12, false, {"BACKSPACE"}, ""},
+    {"no conversation at the hour", NUMBER, 6, true, {"9"}, "9"},
 };
 
 TEST_F(CellPhoneCallTest, AnUnknownNumberFindsNoServiceAndKeepsDialling)
@@ -392,6 +395,50 @@ TEST_F(CellPhoneCallTest, AnUnknownNumberFindsNoServiceAndKeepsDialling)
         EXPECT_EQ(nullptr, m_Phone.GetDirectoryResult().m_pConversation);
         Frames(2);
         EXPECT_EQ(0, m_Sound.TakeCallCount("PlaySoundEx")) << "no ring";
+
+        // The first key after the message starts a fresh number.
+        for (const char* key : c.keys) {
+            g_InputManager.TranslateTypedKey(key);
+            m_Phone.Update();
+        }
+        EXPECT_EQ(c.number, m_Phone.GetText());
+    }
+}
+
+// Opening the small phone mid-call gives the call up, ringing or talking:
+// the ring and the voice stop, and the phone dials a fresh number.
+TEST_F(CellPhoneCallTest, OpeningTheSmallPhoneGivesTheCallUpAndFreesThePhone)
+{
+    struct Case {
+        const char* what;
+        const char* look;
+        const char* stops;
+    };
+    const Case cases[] = {
+        {"ringing", PHONE_LOOK, "StopSound"},
+        {"talking", NO_RING_LOOK, "Stream_Close"},
+    };
+    ListNumber("PhoneGivenUp.txt", DEPOT_CALL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadPhone(c.look);
+        Dial(NUMBER);
+        Frames(2);
+        ASSERT_FALSE(m_Phone.IsIdle());
+        Press("MinMax_Cell");
+        m_Sound.TakeCalls();
+        Press("MinMax_Cell");
+        EXPECT_EQ(CCellPhone::DISPLAY_OPEN, m_Phone.GetDisplayState());
+        EXPECT_EQ(1, m_Sound.TakeCallCount(c.stops));
+        EXPECT_FALSE(m_Phone.IsRinging());
+        EXPECT_EQ(nullptr, m_Phone.GetVoice());
+        EXPECT_TRUE(IsDialling());
+        EXPECT_EQ("", m_Phone.GetText());
+
+        Dial(NUMBER);
+        EXPECT_EQ(&CCellPhone::Connecting, m_Phone.GetCallStep()) << "free to call again";
+        m_Phone.HangUp();
+        m_Phone.Shutdown();
     }
 }
 

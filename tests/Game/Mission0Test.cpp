@@ -5,6 +5,7 @@
 #include "Game/Mission0.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +21,13 @@
 #include "Input/InputManager.h"
 #include "Level/LevelFixture.h"
 #include "Sound/RecordingFSound.h"
+#include "Sound/Sound.h"
+#include "platform/fsound/FSoundPlatform.h"
 #include "support/CountingQueue.h"
 #include "support/FatalTrap.h"
 #include "support/FrameTime.h"
 #include "support/QueuedTexts.h"
+#include "support/WavFile.h"
 
 namespace {
 
@@ -257,6 +261,57 @@ TEST_F(PhysicsMission0, TheDepotCountsOnlyForAStoppedCarAndHoldsTheControlsUntil
         g_Player.m_pCar = nullptr;
         fmod.TakeCalls();
     }
+}
+
+// Played through the loopback output: the fanfare is longer than the
+// closing delay, and the win is reported in the frame the truck stops at the
+// depot, its message long gone. The fanfare plays on after the mission has
+// ended and been deleted, to its end, where its stream is closed.
+TEST_F(PhysicsMission0, TheFanfareOfAWinReportedAtOncePlaysOnToItsEnd)
+{
+    const int mixRate = 44100;
+    const int blockFrames = 1024;
+    const double soundingLevel = 0.01;
+    const double fanfareSeconds = CMission::CLOSING_DELAY + 1.0;
+    WriteWav(m_Dir.Path() + "/fanfare.wav", mixRate, 1, MakeTone(mixRate, fanfareSeconds, 440.0, 0.5));
+    FSoundPlatform::UseLoopback(true);
+    ASSERT_TRUE(FSOUND_Init(mixRate, 32, 0));
+    {
+        CMission0 mission;
+        Start(mission, "CheckPoint Size 3 Pos @\nVictorySound fanfare.wav\n");
+        CCar* car = mission.GetMissionCar();
+        g_Player.m_pCar = car;
+        mission.Update();
+        // On foot nothing is delivered while the message fades.
+        g_Player.m_pCar = nullptr;
+        RunFrames(mission, ENDING_FRAMES);
+        g_Player.m_pCar = car;
+        car->SetSpeed(0.0f);
+        EXPECT_EQ(CMission::MISSION_WON, mission.Update());
+        mission.End();
+        g_Player.m_pCar = nullptr;
+    }
+    FSOUND_STREAM* fanfare = g_Sound.GetStreamPlayingToEnd();
+    ASSERT_NE(nullptr, fanfare);
+
+    const int blocksPerSecond = mixRate / blockFrames;
+    int soundingBlocks = 0;
+    std::vector<float> mixed(blockFrames * 2);
+    for (int block = 0; block < blocksPerSecond * (fanfareSeconds + 1.0); ++block) {
+        ASSERT_TRUE(FSoundPlatform::WaitForStreams());
+        ASSERT_TRUE(FSoundPlatform::RenderLoopback(mixed.data(), blockFrames));
+        FSOUND_Update();
+        double energy = 0.0;
+        for (float sample : mixed)
+            energy += sample * sample;
+        if (std::sqrt(energy / mixed.size()) > soundingLevel)
+            ++soundingBlocks;
+    }
+    EXPECT_NEAR(blocksPerSecond * fanfareSeconds, soundingBlocks, 3) << "played whole";
+    EXPECT_EQ(nullptr, g_Sound.GetStreamPlayingToEnd());
+    EXPECT_FALSE(FSOUND_Stream_Close(fanfare)) << "closed once played";
+    FSOUND_Close();
+    FSoundPlatform::UseLoopback(false);
 }
 
 TEST_F(PhysicsMission0, OutOfTheMissionCarThePlayerIsSentBackAndTheCarsLossFails)

@@ -1,5 +1,6 @@
 #include "Game/Mission.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Game/SaveMission.h"
 #include "Game/ScriptFolderFixture.h"
 #include "Sound/RecordingFSound.h"
+#include "Sound/Sound.h"
 #include "support/FatalTrap.h"
 #include "support/FrameTime.h"
 
@@ -319,8 +321,9 @@ TEST_F(MissionTest, TheStartCinemaPlaysFromTheFirstFrameAndReportsWhenItHadFinis
     g_FrameTimer = CFrameTimer();
 }
 
-// The stream is started once and closed at End, or with the mission.
-TEST_F(MissionTest, TheVictorySoundStreamsOnceAndItsStreamIsClosedAtTheEnd)
+// The stream is started once and plays on after the mission: it is closed
+// when it has played, or when the next mission's fanfare replaces it.
+TEST_F(MissionTest, TheVictorySoundStreamsOnceAndPlaysOnAfterTheMission)
 {
     RecordingFSound fmod;
     {
@@ -331,20 +334,32 @@ TEST_F(MissionTest, TheVictorySoundStreamsOnceAndItsStreamIsClosedAtTheEnd)
         const std::vector<std::string> calls = fmod.TakeCalls();
         ASSERT_EQ(3u, calls.size());
         EXPECT_EQ(0u, calls[0].find("Stream_Open(Assets\\Sounds\\win.wav,"));
-        EXPECT_NE(nullptr, mission.GetVictoryStream());
+        EXPECT_TRUE(mission.HasStartedVictorySound());
         mission.End();
-        EXPECT_EQ((std::vector<std::string>{"Stream_Stop(S1)", "Stream_Close(S1)"}), fmod.TakeCalls());
-        EXPECT_EQ(nullptr, mission.GetVictoryStream());
-
-        mission.PlayVictorySoundOnce();
-        fmod.TakeCalls();
     }
-    EXPECT_EQ((std::vector<std::string>{"Stream_Stop(S2)", "Stream_Close(S2)"}), fmod.TakeCalls())
-        << "closed with the mission";
+    EXPECT_TRUE(fmod.TakeCalls().empty()) << "neither the End nor the mission's deletion closes it";
+    FSOUND_STREAM* first = g_Sound.GetStreamPlayingToEnd();
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(fmod.EndStream(first));
+    EXPECT_EQ((std::vector<std::string>{"Stream_Stop(S1)", "Stream_Close(S1)"}), fmod.TakeCalls())
+        << "closed once it has played";
+    EXPECT_EQ(nullptr, g_Sound.GetStreamPlayingToEnd());
+
+    CMission won;
+    CMission next;
+    for (CMission* mission : {&won, &next}) {
+        LoadMain(*mission, "VictorySound win.wav");
+        mission->PlayVictorySoundOnce();
+        mission->End();
+    }
+    const std::vector<std::string> calls = fmod.TakeCalls();
+    EXPECT_EQ(1, RecordingFSound::CountCalls(calls, "Stream_Close"));
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "Stream_Close(S2)")) << "replaced by the next";
 
     CMission silent;
     silent.PlayVictorySoundOnce();
     EXPECT_TRUE(fmod.TakeCalls().empty()) << "no sound named";
+    EXPECT_FALSE(silent.HasStartedVictorySound());
 }
 
 TEST_F(MissionTest, TheClosingDelayRunsOutAfterTwoSecondsAndFinishesTheMission)

@@ -118,13 +118,21 @@ TEST(CGameTimerTest, AdvanceCarriesSecondsMinutesHoursAndDays)
         EXPECT_FLOAT_EQ(c.expectedHour + c.expectedMinute * 0.016666668f, timer.GetTimeOfDay());
     }
 
-    // No advance is too large or too strange to convert.
+    // No advance is too large or too strange to convert, and none stops the
+    // clock: the next minute still carries.
     CGameTimer timer;
-    timer.Advance(3.0e38f);
-    EXPECT_GE(timer.m_Hour, 0);
-    EXPECT_LT(timer.m_Hour, 24);
-    timer.Advance(NAN);
-    EXPECT_LT(timer.m_Minute, 60);
+    for (float advance : {3.0e38f, NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(advance);
+        timer.Advance(advance);
+        EXPECT_GE(timer.m_Hour, 0);
+        EXPECT_LT(timer.m_Hour, 24);
+        EXPECT_LT(timer.m_Minute, 60);
+        EXPECT_GE(timer.m_fSeconds, 0.0f);
+        EXPECT_LT(timer.m_fSeconds, 60.0f);
+        const int32_t minute = timer.m_Minute;
+        EXPECT_NE(0, timer.Advance(60.0f) & CGameTimer::CARRIED_MINUTE);
+        EXPECT_EQ((minute + 1) % 60, timer.m_Minute);
+    }
 }
 
 TEST(CGameTimerTest, SetTimeTakesMinutesAfterMidnight)

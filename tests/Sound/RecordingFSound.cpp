@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "Sound/Sound.h"
 #include "platform/fsound/FSoundPlatform.h"
 
 namespace {
@@ -51,8 +52,11 @@ RecordingFSound::RecordingFSound()
     FSoundPlatform::SetBackend(this);
 }
 
+// A stream the game still plays to its end goes with the recording: a later
+// recording numbers its streams from 1 again.
 RecordingFSound::~RecordingFSound()
 {
+    g_Sound.StopAll();
     FSoundPlatform::SetBackend(nullptr);
 }
 

@@ -446,6 +446,7 @@ void NxScene::simulate(NxReal elapsedTime)
     m_ReportedPairs.clear();
     if (!std::isfinite(elapsedTime) || elapsedTime <= 0.0f)
         return;
+    elapsedTime = dropStepsPastCap(elapsedTime);
 
     m_pWorld->world.getTires().beginCall();
     applyGatheredForces(elapsedTime);
@@ -458,6 +459,20 @@ void NxScene::simulate(NxReal elapsedTime)
         gatherContacts();
 }
 
+// Bullet drops the steps past its cap only after counting them in an int,
+// which a huge speed factor overflows. A frame longer than the cap loses its
+// whole steps past it here instead; its fraction of a step carries on as it
+// would have.
+NxReal NxScene::dropStepsPastCap(NxReal elapsedTime) const
+{
+    if (m_TimeStepMethod != NX_TIMESTEP_FIXED)
+        return elapsedTime;
+    const NxReal capped = m_MaxIter * m_MaxTimestep;
+    if (elapsedTime <= capped + m_MaxTimestep)
+        return elapsedTime;
+    return capped + std::fmod(elapsedTime, m_MaxTimestep);
+}
+
 // Bullet holds forces through the steps of one stepSimulation and clears
 // them after it, steps or none: a call without a step carries its forces on
 // as impulses, so a steady force moves a body alike at any frame rate.
@@ -465,8 +480,11 @@ void NxScene::applyGatheredForces(NxReal elapsedTime)
 {
     const bool fixed = m_TimeStepMethod == NX_TIMESTEP_FIXED;
     const NxReal step = fixed ? m_MaxTimestep : elapsedTime;
-    const int wanted = fixed ? m_pWorld->world.countSteps(elapsedTime, step) : 1;
-    const int steps = std::min(wanted, fixed ? static_cast<int>(m_MaxIter) : 1);
+    const int cap = fixed ? static_cast<int>(m_MaxIter) : 1;
+    // After dropStepsPastCap only the time carried from the last call can
+    // make one step past the cap.
+    const int wanted = fixed ? m_pWorld->world.countSteps(elapsedTime, step, cap + 1) : 1;
+    const int steps = std::min(wanted, cap);
     // Time dropped by the cap on steps moves nothing.
     const NxReal weight = std::max(0.0f, elapsedTime - (wanted - steps) * step);
     for (NxActor* actor : m_ForcedActors)

@@ -124,6 +124,7 @@ private:
     void addTireRecord(const GatheredManifold& gathered);
     void addTire(NxShape& capsule);
     void removeTire(const NxShape& capsule);
+    NxReal dropStepsPastCap(NxReal elapsedTime) const;
     void applyGatheredForces(NxReal elapsedTime);
     NxShape* shapeOnSide(int tag, const NxActor* actor) const;
     void destroyActor(NxActor& actor);

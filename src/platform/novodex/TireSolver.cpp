@@ -234,11 +234,16 @@ TireWorld::TireWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase
 {
 }
 
-int TireWorld::countSteps(btScalar elapsed, btScalar fixedStep) const
+int TireWorld::countSteps(btScalar elapsed, btScalar fixedStep, int maxSteps) const
 {
     // The same sum Bullet's stepSimulation makes, so the count agrees.
     const btScalar localTime = m_localTime + elapsed;
-    return localTime >= fixedStep ? int(localTime / fixedStep) : 0;
+    if (!(localTime >= fixedStep))
+        return 0;
+    // Compared before the cast: a huge speed factor asks for more steps
+    // than an int holds.
+    const btScalar steps = localTime / fixedStep;
+    return steps < btScalar(maxSteps) ? int(steps) : maxSteps;
 }
 
 // After the step's collision detection and before its contacts are solved:

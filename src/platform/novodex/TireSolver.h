@@ -91,8 +91,8 @@ public:
     TireSolver& getTires() { return m_Tires; }
     const TireSolver& getTires() const { return m_Tires; }
     // The fixed steps a stepSimulation of `elapsed` seconds takes before its
-    // cap on steps.
-    int countSteps(btScalar elapsed, btScalar fixedStep) const;
+    // cap on steps, counted no further than `maxSteps`.
+    int countSteps(btScalar elapsed, btScalar fixedStep, int maxSteps) const;
 
 protected:
     void solveConstraints(btContactSolverInfo& solverInfo) override;

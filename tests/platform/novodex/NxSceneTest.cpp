@@ -284,3 +284,25 @@ TEST_F(PhysicsScene, MassComesFromTheShapesAndKeepsThePose)
     EXPECT_NEAR(1.0f, pose.M(1, 1), 1e-3f);
     EXPECT_NEAR(1.0f, actor->getShapes()[1]->getGlobalPosition().y, POSITION_TOLERANCE);
 }
+
+// However long a frame (a huge speed factor), it runs the capped steps and
+// the frames after it step as ever.
+TEST_F(PhysicsScene, AFrameOfAnyLengthRunsAtMostTheCappedSteps)
+{
+    NxActor* box = MakeBox(NxVec3(0, 1000.0f, 0), NxVec3(0.5f, 0.5f, 0.5f), 1.0f);
+    ASSERT_NE(nullptr, box);
+    struct Case {
+        NxReal frame;
+        int steps;
+    };
+    const Case cases[] = {{1e30f, 4}, {STEP, 1}, {0.1f, 4}, {3.0e38f, 4}, {STEP, 1}};
+    int stepsRun = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        m_pScene->simulate(c.frame);
+        m_pScene->flushStream();
+        m_pScene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+        stepsRun += c.steps;
+        EXPECT_NEAR(-9.8f * STEP * stepsRun, box->getLinearVelocity().y, 1e-3f);
+    }
+}
