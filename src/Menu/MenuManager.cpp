@@ -8,6 +8,7 @@
 #include "Core/Game.h"
 #include "Core/Log.h"
 #include "Core/Window.h"
+#include "Display/Camera.h"
 #include "Display/Display.h"
 #include "Game/CrimeManager.h"
 #include "Game/Extras.h"
@@ -191,8 +192,11 @@ void CMenuManager::PopScreen()
 {
     if (m_Stack.empty())
         return;
+    const CSingleScreen* left = m_pCurrentScreen;
     m_pCurrentScreen = m_Stack.back();
     m_Stack.pop_back();
+    if (left != nullptr && left == m_pCreditsScreen)
+        LeaveCredits();
     if (m_pCurrentScreen == nullptr)
         ReturnToGame();
 }
@@ -351,13 +355,27 @@ void CMenuManager::Retry(CButton&)
     PopScreen();
 }
 
+// The tour takes the camera; the screen that opened the credits gets its
+// own back with them.
 void CMenuManager::OpenCredits(CButton&)
 {
     CSingleScreen* screen = FindScreen(CREDITS_SCREEN);
     if (screen == nullptr)
         return;
     PushScreen(screen);
+    m_pCreditsScreen = screen;
+    m_pCameraBeforeCredits = g_pActiveCamera;
     g_MissionManager.StartCredits();
+}
+
+// A tour still playing would go on behind the front end and hand the camera
+// to the player's at its end.
+void CMenuManager::LeaveCredits()
+{
+    g_MissionManager.StopCredits();
+    g_pActiveCamera = m_pCameraBeforeCredits;
+    m_pCreditsScreen = nullptr;
+    m_pCameraBeforeCredits = nullptr;
 }
 
 void CMenuManager::OpenLoadOptions(CButton&)

@@ -7,6 +7,7 @@
 #include "Menu/MenuInput.h"
 
 class CButton;
+class CCamera;
 class CDataBuffer;
 class CSingleScreen;
 struct CDisplayMode;
@@ -90,6 +91,9 @@ private:
     void Retry(CButton& button);
     // The credits' tour runs behind their screen.
     void OpenCredits(CButton& button);
+    // Back from the credits: the tour ends and the camera from before it
+    // comes back.
+    void LeaveCredits();
     // The load screen, its slot buttons showing the stamps of the saves.
     void OpenLoadOptions(CButton& button);
     // Continue: play from the latest save of the ten slots; nothing when
@@ -116,6 +120,10 @@ private:
     std::deque<CSingleScreen*> m_Stack;
     CGameMenuInput m_GameInput;
     PlayStarter m_StartPlay = nullptr;
+    // While the credits' screen is open: it, and the camera it was opened
+    // under (observers).
+    const CSingleScreen* m_pCreditsScreen = nullptr;
+    CCamera* m_pCameraBeforeCredits = nullptr;
     // The controls button clicked last update, and what it showed before.
     CButton* m_pAwaiting = nullptr;
     std::string m_AwaitedCaption;
