@@ -10,6 +10,7 @@
 #include "Core/Window.h"
 #include "Display/Camera.h"
 #include "Display/Display.h"
+#include "Display/TextMaster.h"
 #include "Game/CrimeManager.h"
 #include "Game/Extras.h"
 #include "Game/HUD.h"
@@ -46,6 +47,7 @@ const char* const INTRO_MISSION = "Intro";
 const char* const CREDITS_SCREEN = "Credits Screen";
 const char* const LOAD_OPTIONS = "Load Options";
 
+const int32_t ALL_CHARACTERS = -1;
 const uint32_t LOW_BYTE = 0xFF;
 const uint32_t LOW_WORD = 0xFFFF;
 // Full screen with vertical sync always asks for this depth.
@@ -268,10 +270,27 @@ void CMenuManager::RunLink(CButton& button)
         RefreshDisplayOptions(g_Display.GetCurrentMode());
 }
 
-void CMenuManager::Draw() const
+// A menu over play shows its own texts only: what play queued this frame
+// (a mission's prompt or message, the HUD) would show through it.
+void CMenuManager::Draw()
 {
-    if (m_pCurrentScreen != nullptr)
+    if (m_pCurrentScreen != nullptr) {
+        g_TextMaster.DropQueued();
         m_pCurrentScreen->Draw();
+    }
+    if (m_pMessage == nullptr)
+        return;
+    g_TextMaster.TextOut(m_pMessage, m_MessageAt[0], m_MessageAt[1], m_MessageColour, &g_FontVerdana13,
+                         ALL_CHARACTERS, false);
+    m_pMessage = nullptr;
+}
+
+void CMenuManager::ShowMessage(const char* text, float x, float y, D3DCOLOR colour)
+{
+    m_pMessage = text;
+    m_MessageAt[0] = x;
+    m_MessageAt[1] = y;
+    m_MessageColour = colour;
 }
 
 void CMenuManager::Quit(CButton&)

@@ -1,6 +1,7 @@
 // The menus' ways into play on a loaded test level: retrying, the load
 // screen's slots, continuing from the latest save and the credits.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Actors/Weapon.h"
 #include "Core/Game.h"
 #include "Display/Camera.h"
+#include "Display/TextMaster.h"
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ProgressData.h"
@@ -29,6 +31,7 @@
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Windows.h"
+#include "support/QueuedTexts.h"
 
 namespace {
 
@@ -47,6 +50,22 @@ public:
 std::unique_ptr<CMission> MakeRunning()
 {
     return std::make_unique<RunningMission>();
+}
+
+// Runs and tells the player where to go, every frame.
+class PromptingMission : public CMission {
+public:
+    static constexpr const char* PROMPT = "Drive to the pier";
+    int Update() override
+    {
+        DrawText(RENDER_PASS_MAIN, PROMPT, 0.3f, 0.3f, 0xFFFFFFFF);
+        return MISSION_RUNNING;
+    }
+};
+
+std::unique_ptr<CMission> MakePrompting()
+{
+    return std::make_unique<PromptingMission>();
 }
 
 // A button a tenth of the screen high and wide at x, y with a link and, for
@@ -378,6 +397,58 @@ TEST_F(MenuPlayCommandsTest, CreditsPlayBehindTheirScreenAndNeedIt)
         EXPECT_EQ(&g_FreeCamera, g_pActiveCamera);
     }
     g_pActiveCamera = saved;
+}
+
+// Whether a text of `texts` starts with `start`.
+bool AnyStarts(const std::vector<std::string>& texts, const std::string& start)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&start](const std::string& text) { return text.compare(0, start.size(), start) == 0; });
+}
+
+// A menu over play shows the menu's texts only: the prompt of the save point
+// the player stands at does not show through the load screen, nor the
+// running mission's through game over; without a menu both show.
+TEST_F(MenuPlayCommandsTest, AMenuOverPlayShowsItsOwnTextsOnly)
+{
+    LoadAllScreens();
+    m_Manager.PopScreen();
+    g_TextMaster.Enable();
+    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n");
+    m_Dir.Write("Scripts/Mission/PromptPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n"
+                                                 "MissionStartFile Scripts\\Mission\\Prompt.txt\n");
+    m_Dir.Write("Scripts/Mission/Prompt.txt", "TimeRatio 1\n");
+    g_MissionManager.AddMissionClass({"Prompt", &MakePrompting, false});
+    const struct {
+        const char* seen;
+        const char* mission;
+        const char* text;
+        const char* screen;
+    } frames[] = {
+        {"the save point in play", "SaveMission", "Press ", nullptr},
+        {"the save point under the load screen", "SaveMission", "Press ", "Load Options"},
+        {"a running mission in play", "Prompt", PromptingMission::PROMPT, nullptr},
+        {"a running mission under game over", "Prompt", PromptingMission::PROMPT, "Front"},
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.seen);
+        g_MissionManager.Clear();
+        g_MissionManager.CreateMission(frame.mission);
+        if (frame.screen != nullptr)
+            m_Manager.PushScreen(m_Manager.FindScreen(frame.screen));
+        TakeQueuedTexts();
+        g_MissionManager.Update();
+        g_MissionManager.Update();
+        m_Manager.Draw();
+        const std::vector<std::string> texts = TakeQueuedTexts();
+        EXPECT_EQ(frame.screen == nullptr, AnyStarts(texts, frame.text));
+        if (frame.screen != nullptr) {
+            EXPECT_EQ(frame.screen == std::string("Front"), texts.empty()) << "Front has no caption";
+            m_Manager.PopScreen();
+        }
+    }
+    g_MissionManager.Clear();
+    g_TextMaster.Reset();
 }
 
 // Continue and a loaded slot from a menu over play (the pause menu, game
