@@ -182,7 +182,7 @@ bool CMenuManager::OpenOverPlay(const std::string& name)
     if (screen == nullptr)
         return false;
     PushScreen(screen);
-    g_InGameMouse.SetVisible(true);
+    g_InGameMouse.ShowOnScreen();
     g_InGameMouse.SetCursor(MENU_POINTER);
     g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
     if (g_pLevel != nullptr)
