@@ -155,8 +155,8 @@ void CGame::EnterPlay()
     TakeControls();
 }
 
-// A pause, or a test's own frame, may run over play; the front end over it
-// means play is not running.
+// A state run over play (a pause) leaves it playing; the front end over it
+// does not.
 bool CGame::IsPlaying() const
 {
     if (m_CurrentState == InGameState || m_CurrentState == FrontEndState)

@@ -202,12 +202,12 @@ int CMissionIntro::Update()
     return MISSION_RUNNING;
 }
 
-// The player watches: no control, no HUD, until the cinema ends.
 CMissionIntro::~CMissionIntro()
 {
     ReleaseControls();
 }
 
+// The player watches: no control, no HUD, until the cinema ends.
 void CMissionIntro::BeginCinema()
 {
     m_HeldContextDepth = g_InputManager.GetContextDepth();
