@@ -146,9 +146,30 @@ void CGame::Resume()
         PopState();
 }
 
+// The menus over play (the pause menu, game over) go back into the play
+// that runs under them: a second play stacked on it would never come off.
 void CGame::EnterPlay()
 {
-    PushState(InGameState);
+    if (!IsPlaying())
+        PushState(InGameState);
+    TakeControls();
+}
+
+// A state run over play (a pause) leaves it playing; the front end over it
+// does not.
+bool CGame::IsPlaying() const
+{
+    if (m_CurrentState == InGameState || m_CurrentState == FrontEndState)
+        return m_CurrentState == InGameState;
+    for (auto state = m_SavedStates.rbegin(); state != m_SavedStates.rend(); ++state) {
+        if (*state == InGameState || *state == FrontEndState)
+            return *state == InGameState;
+    }
+    return false;
+}
+
+void CGame::TakeControls()
+{
     g_InGameMouse.SetCursor(PLAY_POINTER);
     if (g_pLevel != nullptr)
         g_pLevel->SetState(CLevel::STATE_PLAYING);
@@ -236,7 +257,10 @@ void CGame::StartGame()
     g_AssetManager.GetAsset(START_LEVEL, g_pLevel, true);
     g_PhoneDirectory.Start();
     g_pLevel->LoadScript();
-    EnterPlay();
+    // A play of its own over the one InitGame left, for the front end to
+    // stand on.
+    PushState(InGameState);
+    TakeControls();
     g_GameTimer.Update();
 }
 

@@ -53,7 +53,12 @@ public:
     // From the menus into play: the game camera follows the player, whom the
     // local controller drives, and the level plays. Play's input comes back
     // as the menu over it closes, which takes its own input context off.
+    // Only the front end pushes play; from a menu over play, the play under
+    // it goes on, so each way into play leaves the stack as deep as before.
     void EnterPlay();
+    // Play runs under whatever is current: the nearest play or front end
+    // down the stack is play.
+    bool IsPlaying() const;
 
     void InitGame();
     void LoadAssetScripts();
@@ -80,6 +85,9 @@ public:
     CUserOptions m_Options;
 
 private:
+    // The cursor, level and cameras of play.
+    void TakeControls();
+
     ScreenState m_CurrentState = nullptr;
     std::deque<ScreenState> m_SavedStates;
 };

@@ -62,6 +62,8 @@ public:
     // The frame's text pass: the queue in runs of one colour and font, each
     // run in the order of its first string, then an empty queue.
     void DrawAll();
+    // The strings queued so far this frame are not drawn; their layouts stay.
+    void DropQueued() { EmptyQueue(); }
 
     // Before and after a device reset.
     void Invalidate();

@@ -202,10 +202,17 @@ int CMissionIntro::Update()
     return MISSION_RUNNING;
 }
 
+CMissionIntro::~CMissionIntro()
+{
+    ReleaseControls();
+}
+
 // The player watches: no control, no HUD, until the cinema ends.
 void CMissionIntro::BeginCinema()
 {
+    m_HeldContextDepth = g_InputManager.GetContextDepth();
     g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
+    m_bControlsHeld = true;
     g_HUD.m_bVisible = 0;
     ClearTalk();
     m_iWaypoint = 0;
@@ -221,11 +228,21 @@ void CMissionIntro::BeginCinema()
         m_Waypoints.emplace_back(stop[0], height, stop[1]);
 }
 
+// The hold comes off, and play's context under it is current again.
 void CMissionIntro::EndCinema()
 {
-    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+    ReleaseControls();
     g_HUD.m_bVisible = 1;
     g_pActiveCamera = &g_GameCamera;
+}
+
+// Only the hold of its own: a menu opened over it keeps its context.
+void CMissionIntro::ReleaseControls()
+{
+    if (!m_bControlsHeld)
+        return;
+    m_bControlsHeld = false;
+    g_InputManager.RemoveContextPushedAt(m_HeldContextDepth);
 }
 
 void CMissionIntro::WalkAndTalk(CAIControllerSet& guide)

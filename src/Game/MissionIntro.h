@@ -25,6 +25,7 @@
 // next stop; a finished resumed talk waits until the player has been
 // farther than 20 m, and the stop's talk starts again on return.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
     enum Step { STEP_WALK_AND_TALK, STEP_JOB_MESSAGE, STEP_LEAVE };
 
     CMissionIntro();
+    // An introduction deleted during its cinema hands the controls back.
+    ~CMissionIntro() override;
 
     bool ParsePre(CDataBuffer& reader) override;
     bool Parse(CDataBuffer& reader) override;
@@ -78,8 +81,10 @@ private:
     static void SetPlayerAnimation(const std::string& name);
     static void SetCameraAngle(float angle);
 
+    // The cinema holds the player's controls; its end hands them back.
     void BeginCinema();
     void EndCinema();
+    void ReleaseControls();
 
     void WalkAndTalk(CAIControllerSet& guide);
     void ShowJobMessage(CAIControllerSet& guide);
@@ -104,4 +109,7 @@ private:
     uint8_t m_u8Resumed = 0;
     bool m_bCinemaBegun = false;
     bool m_bCinemaEnded = false;
+    bool m_bControlsHeld = false;
+    // How deep the input context stack was when the cinema took the controls.
+    size_t m_HeldContextDepth = 0;
 };

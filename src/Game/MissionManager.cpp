@@ -256,6 +256,15 @@ void CMissionManager::Clear()
     m_Missions.clear();
 }
 
+// Left before their end, the credits end as any finished mission does.
+void CMissionManager::StopCredits()
+{
+    if (!m_pCredits || m_pCurrentMission != m_pCredits.get())
+        return;
+    RestoreTimeRatio();
+    Retire(m_pCurrentMission);
+}
+
 CMission* CMissionManager::StartCredits()
 {
     if (m_pCurrentMission != nullptr)

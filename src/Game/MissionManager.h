@@ -56,6 +56,8 @@ public:
     // The credits run at once, the player racing, outside the list. A
     // running mission is put back as if it had failed.
     CMission* StartCredits();
+    // The credits' tour ends where it is; nothing when they are not running.
+    void StopCredits();
 
     // The first listed mission named `name`, or null.
     CMission* FindMission(const std::string& name) const;

@@ -79,9 +79,11 @@ bool CSaveMission::IsScreenCurrent() const
     return m_pScreen != nullptr && g_MenuManager.GetCurrentScreen() == m_pScreen;
 }
 
+// The message belongs to the save screen, over which play's texts do not
+// show; the menus draw it, on the frame Back closes the screen too.
 void CSaveMission::ShowMessage() const
 {
-    DrawText(RENDER_PASS_MAIN, m_bSaveFailed ? TEXT_SAVE_FAILED : TEXT_SAVED, TEXT_X, TEXT_Y, WHITE);
+    g_MenuManager.ShowMessage(m_bSaveFailed ? TEXT_SAVE_FAILED : TEXT_SAVED, MESSAGE_X, MESSAGE_Y, WHITE);
 }
 
 void CSaveMission::OnEvent(const CCrimeRecord& event)

@@ -15,8 +15,13 @@ public:
     // Seconds "Game Saved" (or "Save failed") shows after a save.
     static constexpr float MESSAGE_SECONDS = 2.0f;
     static constexpr float MESSAGE_TIMER_MAX = 1000.0f;
+    // The prompt in play.
     static constexpr float TEXT_X = 0.2f;
     static constexpr float TEXT_Y = 0.2f;
+    // "Game Saved" on the screen's top row, right of its label and above the
+    // slots, whose captions would cover it anywhere lower.
+    static constexpr float MESSAGE_X = 0.525f;
+    static constexpr float MESSAGE_Y = 0.1f;
 
     // In the circle the prompt shows and the key enters no car; true on the
     // update the key is released.

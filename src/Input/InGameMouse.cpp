@@ -1,5 +1,6 @@
 #include "Input/InGameMouse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/Window.h"
@@ -138,15 +139,33 @@ void CInGameMouse::Update()
     int width = 0;
     int height = 0;
     GetScreenSize(width, height);
-    m_Position[0] += movement[0] / static_cast<float>(width);
-    m_Position[1] += movement[1] / static_cast<float>(height);
+    // Motion past an edge is lost: the cursor waits on the edge, where the
+    // Windows cursor has taken over, and the first motion back brings it in
+    // where the player sees the Windows cursor come back.
+    m_Position[0] = std::clamp(m_Position[0] + movement[0] / static_cast<float>(width), 0.0f, 1.0f);
+    m_Position[1] = std::clamp(m_Position[1] + movement[1] / static_cast<float>(height), 0.0f, 1.0f);
+    ClampToScreen();
+}
+
+bool CInGameMouse::IsOnScreen() const
+{
+    return m_Position[0] > 0.0f && m_Position[0] < 1.0f && m_Position[1] > 0.0f && m_Position[1] < 1.0f;
+}
+
+// Play's aim may have left the screen, and the Windows cursor with it.
+void CInGameMouse::ShowOnScreen()
+{
+    if (!IsOnScreen()) {
+        m_Position[0] = SCREEN_CENTRE;
+        m_Position[1] = SCREEN_CENTRE;
+    }
+    m_bDraw = true;
     ClampToScreen();
 }
 
 void CInGameMouse::ClampToScreen()
 {
-    const bool inside = m_Position[0] > 0.0f && m_Position[0] < 1.0f && m_Position[1] > 0.0f && m_Position[1] < 1.0f;
-    if (!inside) {
+    if (!IsOnScreen()) {
         if (!m_bWindowsCursorShown) {
             ShowCursor(TRUE);
             m_bWindowsCursorShown = true;

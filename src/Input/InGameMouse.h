@@ -52,9 +52,15 @@ public:
     void SetWindowsCursorShown(bool shown) { m_bWindowsCursorShown = shown; }
 
     // Once per frame: moves by the driver's axis values 0 and 1 (mouse
-    // counts) divided by the display's size in pixels. The first update
-    // with a driver only starts the cursor, so nothing jumps at start-up.
+    // counts) divided by the display's size in pixels, no farther than the
+    // screen's edges. The first update with a driver only starts the cursor,
+    // so nothing jumps at start-up.
     void Update();
+    // Strictly inside the screen: the edges count as outside.
+    bool IsOnScreen() const;
+    // For a menu opened over play: drawn, on the screen (in the middle when
+    // it was off it), the Windows cursor hidden and put under it.
+    void ShowOnScreen();
     // The next update does not move the cursor (a dragged slider knob keeps it).
     void SkipNextMove() { m_bStarted = false; }
     // Hands over to the Windows cursor outside the screen (0 and 1 count as

@@ -8,7 +8,9 @@
 #include "Core/Game.h"
 #include "Core/Log.h"
 #include "Core/Window.h"
+#include "Display/Camera.h"
 #include "Display/Display.h"
+#include "Display/TextMaster.h"
 #include "Game/CrimeManager.h"
 #include "Game/Extras.h"
 #include "Game/HUD.h"
@@ -45,6 +47,7 @@ const char* const INTRO_MISSION = "Intro";
 const char* const CREDITS_SCREEN = "Credits Screen";
 const char* const LOAD_OPTIONS = "Load Options";
 
+const int32_t ALL_CHARACTERS = -1;
 const uint32_t LOW_BYTE = 0xFF;
 const uint32_t LOW_WORD = 0xFFFF;
 // Full screen with vertical sync always asks for this depth.
@@ -179,7 +182,7 @@ bool CMenuManager::OpenOverPlay(const std::string& name)
     if (screen == nullptr)
         return false;
     PushScreen(screen);
-    g_InGameMouse.SetVisible(true);
+    g_InGameMouse.ShowOnScreen();
     g_InGameMouse.SetCursor(MENU_POINTER);
     g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
     if (g_pLevel != nullptr)
@@ -191,8 +194,11 @@ void CMenuManager::PopScreen()
 {
     if (m_Stack.empty())
         return;
+    const CSingleScreen* left = m_pCurrentScreen;
     m_pCurrentScreen = m_Stack.back();
     m_Stack.pop_back();
+    if (left != nullptr && left == m_pCreditsScreen)
+        LeaveCredits();
     if (m_pCurrentScreen == nullptr)
         ReturnToGame();
 }
@@ -264,10 +270,27 @@ void CMenuManager::RunLink(CButton& button)
         RefreshDisplayOptions(g_Display.GetCurrentMode());
 }
 
-void CMenuManager::Draw() const
+// A menu over play shows its own texts only: what play queued this frame
+// (a mission's prompt or message, the HUD) would show through it.
+void CMenuManager::Draw()
 {
-    if (m_pCurrentScreen != nullptr)
+    if (m_pCurrentScreen != nullptr) {
+        g_TextMaster.DropQueued();
         m_pCurrentScreen->Draw();
+    }
+    if (m_pMessage == nullptr)
+        return;
+    g_TextMaster.TextOut(m_pMessage, m_MessageAt[0], m_MessageAt[1], m_MessageColour, &g_FontVerdana13,
+                         ALL_CHARACTERS, false);
+    m_pMessage = nullptr;
+}
+
+void CMenuManager::ShowMessage(const char* text, float x, float y, D3DCOLOR colour)
+{
+    m_pMessage = text;
+    m_MessageAt[0] = x;
+    m_MessageAt[1] = y;
+    m_MessageColour = colour;
 }
 
 void CMenuManager::Quit(CButton&)
@@ -351,13 +374,27 @@ void CMenuManager::Retry(CButton&)
     PopScreen();
 }
 
+// The tour takes the camera; the screen that opened the credits gets its
+// own back with them.
 void CMenuManager::OpenCredits(CButton&)
 {
     CSingleScreen* screen = FindScreen(CREDITS_SCREEN);
     if (screen == nullptr)
         return;
     PushScreen(screen);
+    m_pCreditsScreen = screen;
+    m_pCameraBeforeCredits = g_pActiveCamera;
     g_MissionManager.StartCredits();
+}
+
+// A tour still playing would go on behind the front end and hand the camera
+// to the player's at its end.
+void CMenuManager::LeaveCredits()
+{
+    g_MissionManager.StopCredits();
+    g_pActiveCamera = m_pCameraBeforeCredits;
+    m_pCreditsScreen = nullptr;
+    m_pCameraBeforeCredits = nullptr;
 }
 
 void CMenuManager::OpenLoadOptions(CButton&)

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "Menu/MenuInput.h"
+#include "platform/d3d8/D3D8Types.h"
 
 class CButton;
+class CCamera;
 class CDataBuffer;
 class CSingleScreen;
 struct CDisplayMode;
@@ -48,7 +50,13 @@ public:
     // for its key at the next update, so that a frame shows it waiting.
     void Update();
     void Update(CMenuInput& input, float seconds);
-    void Draw() const;
+    // The current screen, over play's texts of the frame, which it drops;
+    // then the message, if one was given since the last Draw.
+    void Draw();
+    // `text` shows at the next Draw only, with the menus, over any screen:
+    // the line a screen's opener writes on it (the save point's "Game
+    // Saved"). The text must live until then.
+    void ShowMessage(const char* text, float x, float y, D3DCOLOR colour);
 
     // How New Game, Continue and a loaded slot start play: the shell's way
     // in, since the shell owns the screen states. Unset, they only close the
@@ -90,6 +98,9 @@ private:
     void Retry(CButton& button);
     // The credits' tour runs behind their screen.
     void OpenCredits(CButton& button);
+    // Back from the credits: the tour ends and the camera from before it
+    // comes back.
+    void LeaveCredits();
     // The load screen, its slot buttons showing the stamps of the saves.
     void OpenLoadOptions(CButton& button);
     // Continue: play from the latest save of the ten slots; nothing when
@@ -116,6 +127,13 @@ private:
     std::deque<CSingleScreen*> m_Stack;
     CGameMenuInput m_GameInput;
     PlayStarter m_StartPlay = nullptr;
+    // While the credits' screen is open: it, and the camera it was opened
+    // under (observers).
+    const CSingleScreen* m_pCreditsScreen = nullptr;
+    CCamera* m_pCameraBeforeCredits = nullptr;
+    const char* m_pMessage = nullptr;
+    float m_MessageAt[2] = {0.0f, 0.0f};
+    D3DCOLOR m_MessageColour = 0;
     // The controls button clicked last update, and what it showed before.
     CButton* m_pAwaiting = nullptr;
     std::string m_AwaitedCaption;

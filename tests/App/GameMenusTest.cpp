@@ -300,11 +300,11 @@ TEST(GameMenusTest, NewGamePlaysAndTheInGameMenuPausesChangesTheOptionsResumesAn
         {0, CLevel::STATE_PAUSED, CInputManager::CONTEXT_MENU, 1, true, 0},   // the front end
         // New Game: the introduction's cinema holds the controls and hides the HUD.
         {2, CLevel::STATE_PLAYING, CInputManager::CONTEXT_HELD, 1, false, 0},
-        // Play after it, unarmed: the introduction leaves its two contexts on the stack.
-        {3, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 2, false, 1},
-        {4, CLevel::STATE_PAUSED, CInputManager::CONTEXT_MENU, 3, true, 1}, // the in-game menu
-        {RESUMED_STEP, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 2, false, 1},
-        {RESUMED_AGAIN_STEP, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 2, false, 1},
+        // Play after it, unarmed: the introduction's hold has come off.
+        {3, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 0, false, 1},
+        {4, CLevel::STATE_PAUSED, CInputManager::CONTEXT_MENU, 1, true, 1}, // the in-game menu
+        {RESUMED_STEP, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 0, false, 1},
+        {RESUMED_AGAIN_STEP, CLevel::STATE_PLAYING, CInputManager::CONTEXT_PLAY, 0, false, 1},
     };
     for (const auto& moment : moments) {
         SCOPED_TRACE(s_Seen[static_cast<size_t>(moment.step)].screen + " at step " + std::to_string(moment.step));

@@ -23,6 +23,8 @@
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ProgressData.h"
+#include "Input/InGameMouse.h"
+#include "Input/InputManager.h"
 #include "Input/LocalController.h"
 #include "Menu/Button.h"
 #include "Menu/MenuManager.h"
@@ -70,6 +72,8 @@ struct Moment {
     const CCamera* camera = nullptr;
     const CController* cameraController = nullptr;
     std::string currentMission;
+    size_t savedStates = 0;
+    size_t inputContexts = 0;
 };
 
 struct Seen {
@@ -110,6 +114,8 @@ Moment Now()
     now.cameraController = g_GameCamera.m_pController;
     const CMission* current = g_MissionManager.GetCurrentMission();
     now.currentMission = current != nullptr ? current->GetName() : "";
+    now.savedStates = g_Game.GetSavedStateCount();
+    now.inputContexts = g_InputManager.GetContextDepth();
     return now;
 }
 
@@ -298,6 +304,7 @@ TEST(GameSaveCycleTest, ASaveIsContinuedMadeLoadedAndRetriedAfterDeath)
     EXPECT_EQ("", s_Seen.afterTour.currentMission);
     EXPECT_EQ(&g_GameCamera, s_Seen.afterTour.camera) << "the tour hands the camera back";
     EXPECT_EQ("Main Menu", s_Seen.backFromCredits.screen);
+    EXPECT_EQ(&g_FreeCamera, s_Seen.backFromCredits.camera) << "the town from the menu's camera";
 
     // The save game creates the missions from the last to the first.
     ExpectAtTheSavePoint(s_Seen.continued, {"3", "SaveMission"});
@@ -320,6 +327,11 @@ TEST(GameSaveCycleTest, ASaveIsContinuedMadeLoadedAndRetriedAfterDeath)
     EXPECT_TRUE(s_Seen.retried.alive);
     EXPECT_GT(s_Seen.retried.life, 0.0f);
     EXPECT_EQ(1, s_Seen.retried.hud);
+    // Each way into play after the first leaves the stacks as it found them.
+    for (const Moment* inPlay : {&s_Seen.saved, &s_Seen.loaded, &s_Seen.retried}) {
+        EXPECT_EQ(s_Seen.continued.savedStates, inPlay->savedStates);
+        EXPECT_EQ(s_Seen.continued.inputContexts, inPlay->inputContexts);
+    }
     const std::string log = dir.Read("log.txt");
     EXPECT_EQ(std::string::npos, log.find("Error")) << log;
 }

@@ -77,10 +77,10 @@ CButton& SaveScreenButton(size_t index)
     return *g_MenuManager.FindScreen(SCREEN)->m_pMenu->GetButtons().at(index);
 }
 
-// What the frame queued before the menus drew over it.
+// What the frame shows: its texts once the menus have drawn over play's.
 void WatchTheTexts(const char* step)
 {
-    if (std::string(step) != "CMenuManager::Draw")
+    if (std::string(step) != "CInGameMouse::Draw")
         return;
     for (uint32_t i = 0; i < g_TextMaster.GetQueueCount(); ++i) {
         const std::string& text = g_TextMaster.GetQueue()[i].m_pPrepared->m_Text;

@@ -402,6 +402,14 @@ TEST_F(HUDDrawTest, DeathOpensTheGameOverScreenOnceAndHidesTheHUD)
     reader.Tokenise(menus.data(), menus.size());
     g_MenuManager.Load(reader);
 
+    // The mouse moved fast as the player died: the Windows cursor took over
+    // for a frame, before the aim put the cursor back.
+    const float flung[2] = {1.4f, 0.4f};
+    g_InGameMouse.SetPosition(flung);
+    g_InGameMouse.ClampToScreen();
+    const float aim[2] = {0.55f, 0.4f};
+    g_InGameMouse.SetPosition(aim);
+
     m_HUD.m_bVisible = 1;
     m_HUD.Draw();
     m_HUD.Draw();
@@ -409,6 +417,7 @@ TEST_F(HUDDrawTest, DeathOpensTheGameOverScreenOnceAndHidesTheHUD)
     EXPECT_EQ(screen, g_MenuManager.GetCurrentScreen());
     EXPECT_EQ(stack + 2, g_MenuManager.GetStackSize()) << "the load's own entry and one push";
     EXPECT_TRUE(g_InGameMouse.IsVisible());
+    EXPECT_FALSE(g_InGameMouse.IsWindowsCursorShown()) << "the menu's cursor is the game's own";
     EXPECT_EQ(Filed<CTexture>("arrowup"), g_InGameMouse.GetTexture());
     EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext());
     EXPECT_EQ(CLevel::STATE_PAUSED, level.GetState());

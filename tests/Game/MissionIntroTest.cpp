@@ -215,7 +215,8 @@ TEST_F(IntroMission, TheShippedScriptPutsTheGuideAtTheFirstStopFacingThePlayersA
 }
 
 // The player watches the cinema with the controls held and no HUD; play
-// comes back on the frame after it ends.
+// comes back on the frame after it ends, its context the one under the
+// hold, and the stack as deep as before the cinema.
 TEST_F(IntroMission, TheCinemaHoldsTheControlsAndHidesTheHUDUntilItsEnd)
 {
     m_Dir.Write(CINEMA_SCRIPT, "at 0 camera pos = xyz(1, 2, 3)\nat 0.5 cinema end\n");
@@ -225,10 +226,12 @@ TEST_F(IntroMission, TheCinemaHoldsTheControlsAndHidesTheHUDUntilItsEnd)
     m_Dir.Write(MAIN_SCRIPT, GUIDE_LINE);
     intro.LoadMissionFile(MAIN_SCRIPT);
     g_HUD.m_bVisible = 1;
+    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+    const size_t inPlay = g_InputManager.GetContextDepth();
 
     EXPECT_EQ(CMission::MISSION_RUNNING, Frame(intro));
     EXPECT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext());
-    EXPECT_EQ(m_ContextDepth + 1, g_InputManager.GetContextDepth());
+    EXPECT_EQ(inPlay + 1, g_InputManager.GetContextDepth());
     EXPECT_EQ(0, g_HUD.m_bVisible);
     EXPECT_EQ(&g_CinemaCamera, g_pActiveCamera);
     ASSERT_EQ(CMissionIntro::WAYPOINT_COUNT, static_cast<int>(intro.GetWaypoints().size()));
@@ -245,10 +248,48 @@ TEST_F(IntroMission, TheCinemaHoldsTheControlsAndHidesTheHUDUntilItsEnd)
     EXPECT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext()) << "the cinema's last frame";
     Frame(intro);
     EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
-    EXPECT_EQ(m_ContextDepth + 2, g_InputManager.GetContextDepth());
+    EXPECT_EQ(inPlay, g_InputManager.GetContextDepth());
     EXPECT_EQ(1, g_HUD.m_bVisible);
     EXPECT_EQ(&g_GameCamera, g_pActiveCamera);
     intro.End();
+}
+
+// The hold is the introduction's own: a menu opened over the cinema keeps
+// its context when the cinema ends, and an introduction deleted during its
+// cinema (a retry, a load) hands the controls back.
+TEST_F(IntroMission, TheCinemaTakesOffOnlyItsOwnHold)
+{
+    m_Dir.Write(CINEMA_SCRIPT, "at 0 camera pos = xyz(1, 2, 3)\nat 0.5 cinema end\n");
+    m_Dir.Write(START_SCRIPT, "MissionStartPos -62 0.5 -58\nMissionStartCinema Scripts\\Mission\\IntroCinema.txt\n");
+    m_Dir.Write(MAIN_SCRIPT, GUIDE_LINE);
+    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+    const size_t inPlay = g_InputManager.GetContextDepth();
+    {
+        CMissionIntro intro;
+        intro.LoadStartFile(START_SCRIPT);
+        intro.LoadMissionFile(MAIN_SCRIPT);
+        Frame(intro);
+        ASSERT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext());
+        g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
+        for (int frames = 0; intro.GetStartCinema().IsRunning() && frames < 100; ++frames)
+            Frame(intro);
+        Frame(intro);
+        EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext()) << "the menu's, over play";
+        EXPECT_EQ(inPlay + 1, g_InputManager.GetContextDepth());
+        g_InputManager.PopContext();
+        EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
+        intro.End();
+    }
+    {
+        CMissionIntro intro;
+        intro.LoadStartFile(START_SCRIPT);
+        intro.LoadMissionFile(MAIN_SCRIPT);
+        Frame(intro);
+        ASSERT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext());
+        intro.End();
+    }
+    EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext()) << "deleted during its cinema";
+    EXPECT_EQ(inPlay, g_InputManager.GetContextDepth());
 }
 
 enum Action {

@@ -4,6 +4,7 @@
 
 #include "Game/SaveMission.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -222,10 +223,14 @@ TEST_F(SaveMissionTest, OpensTheSaveScreenSavesToASlotAndEndsOnBackOrWhenTheScre
     EXPECT_EQ(SAVE_POINT, read.m_StartingPos);
     EXPECT_EQ("13:5:9 \n4/22/5", read.m_TimeStamp.ToString());
     EXPECT_FLOAT_EQ(CSaveMission::MESSAGE_SECONDS, mission->GetMessageTimer());
+    // The message is the screen's: the menu draws it over play's texts.
     for (int frame = 0; frame < 4; ++frame) {
         TakeTexts();
         EXPECT_EQ(CMission::MISSION_RUNNING, mission->Update());
-        EXPECT_EQ(frame < 3, TakeTexts() == std::vector<std::string>{"Game Saved"}) << frame;
+        EXPECT_TRUE(TakeTexts().empty()) << "nothing of play's";
+        g_MenuManager.Draw();
+        const std::vector<std::string> drawn = TakeTexts();
+        EXPECT_EQ(frame < 3, std::count(drawn.begin(), drawn.end(), "Game Saved") == 1) << frame;
     }
     EXPECT_EQ(0.0f, mission->GetMessageTimer());
 
@@ -255,7 +260,9 @@ TEST_F(SaveMissionTest, OpensTheSaveScreenSavesToASlotAndEndsOnBackOrWhenTheScre
     failing->OnEvent(save);
     TakeTexts();
     failing->Update();
-    EXPECT_EQ(std::vector<std::string>{"Save failed"}, TakeTexts());
+    g_MenuManager.Draw();
+    const std::vector<std::string> drawn = TakeTexts();
+    EXPECT_EQ(1, std::count(drawn.begin(), drawn.end(), "Save failed"));
     g_MenuManager.PopScreen();
 }
 

@@ -122,6 +122,66 @@ TEST_F(CInGameMouseTest, MovesByItsDriversCountsOverTheScreenAfterTheFirstUpdate
     EXPECT_FLOAT_EQ(0.6f, mouse.GetPosition()[0]);
 }
 
+// However far the mouse moves, the cursor waits on the edge, where the
+// Windows cursor takes over; the first motion back brings it in.
+TEST_F(CInGameMouseTest, MotionPastAnEdgeIsLost)
+{
+    CInGameMouse mouse;
+    CFakeDriver driver;
+    mouse.SetDriver(&driver);
+    mouse.Update();
+    const struct {
+        float countsX, countsY;
+        float x, y;
+        bool inside;
+    } moves[] = {
+        {6400.0f, 0.0f, 1.0f, 0.5f, false},   {64.0f, 0.0f, 1.0f, 0.5f, false},
+        {-64.0f, 0.0f, 0.9f, 0.5f, true},     {-1.0e6f, -1.0e6f, 0.0f, 0.0f, false},
+        {64.0f, 48.0f, 0.1f, 0.1f, true},     {0.0f, 4800.0f, 0.1f, 1.0f, false},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::to_string(move.countsX) + ", " + std::to_string(move.countsY));
+        driver.m_Axes[0] = move.countsX;
+        driver.m_Axes[1] = move.countsY;
+        mouse.Update();
+        EXPECT_FLOAT_EQ(move.x, mouse.GetPosition()[0]);
+        EXPECT_FLOAT_EQ(move.y, mouse.GetPosition()[1]);
+        EXPECT_EQ(move.inside, mouse.IsVisible());
+        EXPECT_EQ(!move.inside, mouse.IsWindowsCursorShown());
+    }
+}
+
+// A menu opening over play shows the cursor on the screen, with the
+// Windows cursor hidden however play's aim or motion left them: where it
+// stood when it was on the screen, else in the middle.
+TEST_F(CInGameMouseTest, AMenuOverPlayShowsTheCursorOnTheScreen)
+{
+    const struct {
+        float x, y;
+        float shownX, shownY;
+    } places[] = {
+        {0.55f, 0.4f, 0.55f, 0.4f},
+        {1.6f, 0.4f, 0.5f, 0.5f},
+        {0.3f, -0.2f, 0.5f, 0.5f},
+        {1.0f, 1.0f, 0.5f, 0.5f},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.y));
+        CInGameMouse mouse;
+        const float away[2] = {2.0f, 0.5f};
+        mouse.SetPosition(away);
+        mouse.ClampToScreen();
+        mouse.SetVisible(false);
+        const float position[2] = {place.x, place.y};
+        mouse.SetPosition(position);
+        mouse.ShowOnScreen();
+        EXPECT_FLOAT_EQ(place.shownX, mouse.GetPosition()[0]);
+        EXPECT_FLOAT_EQ(place.shownY, mouse.GetPosition()[1]);
+        EXPECT_TRUE(mouse.IsVisible());
+        EXPECT_FALSE(mouse.IsWindowsCursorShown());
+    }
+}
+
 TEST_F(CInGameMouseTest, TheScreenEdgesCountAsOutside)
 {
     const struct {

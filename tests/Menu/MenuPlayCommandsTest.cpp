@@ -1,6 +1,7 @@
 // The menus' ways into play on a loaded test level: retrying, the load
 // screen's slots, continuing from the latest save and the credits.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,10 +13,14 @@
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Actors/Weapon.h"
+#include "Core/Game.h"
+#include "Display/Camera.h"
+#include "Display/TextMaster.h"
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ProgressData.h"
 #include "Input/InputManager.h"
+#include "Level/FixedFrameTime.h"
 #include "Level/GameTimer.h"
 #include "Game/Extras.h"
 #include "Game/ExtrasLevel.h"
@@ -26,6 +31,7 @@
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Windows.h"
+#include "support/QueuedTexts.h"
 
 namespace {
 
@@ -44,6 +50,22 @@ public:
 std::unique_ptr<CMission> MakeRunning()
 {
     return std::make_unique<RunningMission>();
+}
+
+// Runs and tells the player where to go, every frame.
+class PromptingMission : public CMission {
+public:
+    static constexpr const char* PROMPT = "Drive to the pier";
+    int Update() override
+    {
+        DrawText(RENDER_PASS_MAIN, PROMPT, 0.3f, 0.3f, 0xFFFFFFFF);
+        return MISSION_RUNNING;
+    }
+};
+
+std::unique_ptr<CMission> MakePrompting()
+{
+    return std::make_unique<PromptingMission>();
 }
 
 // A button a tenth of the screen high and wide at x, y with a link and, for
@@ -341,7 +363,9 @@ TEST_F(MenuPlayCommandsTest, TheLoadScreenShowsTheStampsOfTheSlotsThatRead)
     EXPECT_EQ("9:30:0 \n4/22/5", SlotButton("Load Options", 5).m_Caption);
 }
 
-// The credits race the player outside the list, behind their screen.
+// The credits race the player outside the list, behind their screen. Back
+// ends their tour where it is and gives the front end its camera again,
+// whether the tour handed the camera to the player's at its end or not.
 TEST_F(MenuPlayCommandsTest, CreditsPlayBehindTheirScreenAndNeedIt)
 {
     LoadManager("SingleScreen Front\nInitMenu Front\n");
@@ -350,14 +374,130 @@ TEST_F(MenuPlayCommandsTest, CreditsPlayBehindTheirScreenAndNeedIt)
     EXPECT_EQ(nullptr, g_MissionManager.GetCurrentMission());
 
     LoadAllScreens();
-    Click(0.2f);
-    EXPECT_EQ("Credits Screen", CurrentName());
-    const CMission* credits = g_MissionManager.GetCurrentMission();
-    ASSERT_NE(nullptr, credits);
-    EXPECT_EQ("Credits", credits->GetName());
-    EXPECT_EQ(nullptr, g_MissionManager.FindMission("Credits")) << "never listed";
-    Click(0.9f);
-    EXPECT_EQ("Front", CurrentName()) << "Back";
+    CCamera* const saved = g_pActiveCamera;
+    for (bool tourEnded : {false, true}) {
+        SCOPED_TRACE(tourEnded ? "after the tour" : "during the tour");
+        g_pActiveCamera = &g_FreeCamera;
+        Click(0.2f);
+        EXPECT_EQ("Credits Screen", CurrentName());
+        const CMission* credits = g_MissionManager.GetCurrentMission();
+        ASSERT_NE(nullptr, credits);
+        EXPECT_EQ("Credits", credits->GetName());
+        EXPECT_EQ(nullptr, g_MissionManager.FindMission("Credits")) << "never listed";
+        if (tourEnded) {
+            g_pActiveCamera = &g_GameCamera;
+            FixedFrameTime frames(500);
+            for (int frame = 0; frame < 20 && g_MissionManager.GetCurrentMission() != nullptr; ++frame)
+                g_MissionManager.Update();
+            ASSERT_EQ(nullptr, g_MissionManager.GetCurrentMission());
+        }
+        Click(0.9f);
+        EXPECT_EQ("Front", CurrentName()) << "Back";
+        EXPECT_EQ(nullptr, g_MissionManager.GetCurrentMission());
+        EXPECT_EQ(&g_FreeCamera, g_pActiveCamera);
+    }
+    g_pActiveCamera = saved;
+}
+
+// Whether a text of `texts` starts with `start`.
+bool AnyStarts(const std::vector<std::string>& texts, const std::string& start)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&start](const std::string& text) { return text.compare(0, start.size(), start) == 0; });
+}
+
+// A menu over play shows the menu's texts only: the prompt of the save point
+// the player stands at does not show through the load screen, nor the
+// running mission's through game over; without a menu both show.
+TEST_F(MenuPlayCommandsTest, AMenuOverPlayShowsItsOwnTextsOnly)
+{
+    LoadAllScreens();
+    m_Manager.PopScreen();
+    g_TextMaster.Enable();
+    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n");
+    m_Dir.Write("Scripts/Mission/PromptPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n"
+                                                 "MissionStartFile Scripts\\Mission\\Prompt.txt\n");
+    m_Dir.Write("Scripts/Mission/Prompt.txt", "TimeRatio 1\n");
+    g_MissionManager.AddMissionClass({"Prompt", &MakePrompting, false});
+    const struct {
+        const char* seen;
+        const char* mission;
+        const char* text;
+        const char* screen;
+    } frames[] = {
+        {"the save point in play", "SaveMission", "Press ", nullptr},
+        {"the save point under the load screen", "SaveMission", "Press ", "Load Options"},
+        {"a running mission in play", "Prompt", PromptingMission::PROMPT, nullptr},
+        {"a running mission under game over", "Prompt", PromptingMission::PROMPT, "Front"},
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.seen);
+        g_MissionManager.Clear();
+        g_MissionManager.CreateMission(frame.mission);
+        if (frame.screen != nullptr)
+            m_Manager.PushScreen(m_Manager.FindScreen(frame.screen));
+        TakeQueuedTexts();
+        g_MissionManager.Update();
+        g_MissionManager.Update();
+        m_Manager.Draw();
+        const std::vector<std::string> texts = TakeQueuedTexts();
+        EXPECT_EQ(frame.screen == nullptr, AnyStarts(texts, frame.text));
+        if (frame.screen != nullptr) {
+            EXPECT_EQ(frame.screen == std::string("Front"), texts.empty()) << "Front has no caption";
+            m_Manager.PopScreen();
+        }
+    }
+    g_MissionManager.Clear();
+    g_TextMaster.Reset();
+}
+
+// Continue and a loaded slot from a menu over play (the pause menu, game
+// over) go back into the play under it, trip after trip; only the front end
+// puts play on the stack, once. The menu's input context comes off with it.
+TEST_F(MenuPlayCommandsTest, EachWayIntoPlayLeavesTheStacksAsDeepAsBefore)
+{
+    LoadAllScreens();
+    m_Manager.PopScreen();
+    m_Manager.SetPlayStarter([] { g_Game.EnterPlay(); });
+    g_MissionManager.CreateMission("Wait");
+    SaveAt(2, EVENING, SlotSpot(2));
+    g_MissionManager.Clear();
+    CCamera* const camera = g_pActiveCamera;
+    const size_t bottom = g_Game.GetSavedStateCount();
+    const struct {
+        const char* seen;
+        ScreenState under;
+        bool slot;
+        size_t pushed;
+    } ways[] = {
+        {"Continue over play", InGameState, false, 0},
+        {"a slot over play", InGameState, true, 0},
+        {"Continue from the front end", FrontEndState, false, 1},
+        {"a slot from the front end", FrontEndState, true, 1},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.seen);
+        g_Game.PushState(way.under);
+        g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+        const size_t states = g_Game.GetSavedStateCount();
+        const size_t contexts = g_InputManager.GetContextDepth();
+        for (int trip = 0; trip < 3; ++trip) {
+            ASSERT_TRUE(m_Manager.OpenOverPlay("Front"));
+            Click(way.slot ? 0.1f : 0.0f);
+            if (way.slot)
+                Click(SlotY(2));
+            EXPECT_EQ("(game)", CurrentName());
+            EXPECT_EQ(InGameState, g_Game.GetCurrentState());
+            EXPECT_EQ(contexts, g_InputManager.GetContextDepth()) << trip;
+            EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
+        }
+        EXPECT_EQ(states + way.pushed, g_Game.GetSavedStateCount());
+        while (g_Game.GetSavedStateCount() > bottom)
+            g_Game.PopState();
+        g_InputManager.Reset();
+    }
+    g_GameCamera.m_pController = nullptr;
+    g_pActiveCamera = camera;
 }
 
 // Retry reads the level again and plays on: the running mission from its

@@ -13,6 +13,7 @@
 #include "Display/DisplayFixture.h"
 #include "Display/TextMaster.h"
 #include "Display/Texture.h"
+#include "Game/SaveMission.h"
 #include "Input/DeviceKeyboard.h"
 #include "Input/InputManager.h"
 #include "Menu/Button.h"
@@ -248,6 +249,31 @@ TEST_F(ShippedMenusTest, EveryCaptionFitsWhereItIsDrawn)
                     EXPECT_TRUE(Inside(TextArea(*option, option->m_Caption), between))
                         << cyclic->m_Name << ": " << option->m_Caption << " between " << Describe(between);
             }
+        }
+    }
+}
+
+// The save point's message shows on its screen clear of every plate and
+// caption there, a slot's widest stamp included.
+TEST_F(ShippedMenusTest, TheSavePointsMessageLiesClearOfTheSaveScreen)
+{
+    const CSingleMenu* menu = MenuOf(CSaveMission::SCREEN_NAME);
+    ASSERT_NE(nullptr, menu);
+    CButton at;
+    at.m_TextPosition[0] = CSaveMission::MESSAGE_X;
+    at.m_TextPosition[1] = CSaveMission::MESSAGE_Y;
+    for (const char* message : {"Game Saved", "Save failed"}) {
+        const Area area = TextArea(at, message);
+        SCOPED_TRACE(std::string(message) + " at " + Describe(area));
+        EXPECT_TRUE(Inside(area, {0.0f, 0.0f, 1.0f, 1.0f})) << "on the screen";
+        for (const auto& button : menu->GetButtons()) {
+            if (button->m_pTexture != nullptr)
+                EXPECT_FALSE(Overlap(area, AreaOf(*button))) << "on " << button->m_Caption;
+            std::vector<std::string> captions = {button->m_Caption};
+            if (button->m_Link == "SAVE_FILE")
+                captions.push_back(WIDEST_STAMP);
+            for (const std::string& caption : captions)
+                EXPECT_FALSE(Overlap(area, TextArea(*button, caption))) << "under " << caption;
         }
     }
 }

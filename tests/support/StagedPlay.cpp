@@ -43,7 +43,7 @@ uint32_t StageFrameMilliseconds()
 
 int PlayFrame();
 
-// Play entered again (the state stack grows each time) goes on staged.
+// Play entered from the front end goes on staged.
 void RunFrame(ScreenState state)
 {
     ++s_Frame;
