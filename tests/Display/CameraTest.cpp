@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -316,25 +315,6 @@ TEST_F(CameraTest, FollowTurnsByTheFrameTimeTowardsTheTarget)
     EXPECT_GT(wholeTurn, 1.0f);
 }
 
-// How far the rotation rows are from an orthonormal, right-handed basis:
-// the worst of the rows' lengths off 1, their dot products and the
-// determinant off 1.
-float BasisError(const D3DXMATRIX& world)
-{
-    const D3DXVECTOR3 x = GetMatrixRow(world, 0);
-    const D3DXVECTOR3 y = GetMatrixRow(world, 1);
-    const D3DXVECTOR3 z = GetMatrixRow(world, 2);
-    D3DXVECTOR3 xCrossY;
-    D3DXVec3Cross(&xCrossY, &x, &y);
-    const float errors[] = {
-        std::fabs(D3DXVec3Length(&x) - 1.0f), std::fabs(D3DXVec3Length(&y) - 1.0f),
-        std::fabs(D3DXVec3Length(&z) - 1.0f), std::fabs(D3DXVec3Dot(&x, &y)),
-        std::fabs(D3DXVec3Dot(&y, &z)),       std::fabs(D3DXVec3Dot(&z, &x)),
-        std::fabs(D3DXVec3Dot(&xCrossY, &z) - 1.0f),
-    };
-    return *std::max_element(std::begin(errors), std::end(errors));
-}
-
 const float BASIS_TOLERANCE = 1e-4f;
 // The game's own steady frame.
 const uint32_t GAME_FRAME_MS = 16;
@@ -375,7 +355,7 @@ TEST_F(CameraTest, FollowStaysARotationAndComesRoundFromAnyHeading)
         float worst = 0.0f;
         for (int frame = 0; frame < 1000; ++frame) {
             camera.Update();
-            worst = std::max(worst, BasisError(camera.GetWorldMatrix()));
+            worst = std::max(worst, RotationError(camera.GetWorldMatrix()));
         }
         EXPECT_LT(worst, BASIS_TOLERANCE);
         ExpectLooksAt(camera, eye, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
@@ -428,7 +408,7 @@ TEST_F(CameraTest, FollowKeepsTheTruckInFrontFromTheChaseViewItTakesOver)
             truck._41 += 12.0f * std::min(1.0f, frame / 125.0f) * frameTime;
             camera.Update();
             const D3DXMATRIX& world = camera.GetWorldMatrix();
-            worstBasis = std::max(worstBasis, BasisError(world));
+            worstBasis = std::max(worstBasis, RotationError(world));
             const D3DXVECTOR3 toTruck = GetMatrixRow(truck, 3) - camera.GetPosition();
             const D3DXVECTOR3 forward = GetMatrixRow(world, 2);
             nearestInFront = std::min(nearestInFront, D3DXVec3Dot(&toTruck, &forward));
