@@ -87,6 +87,18 @@ void BuildLookAtRows(D3DXMATRIX* m, const D3DXVECTOR3& eye, const D3DXVECTOR3& l
     SetMatrixRow(m, ROW_Z, z);
 }
 
+// The rotation of a matrix's axes as a unit quaternion. Read from axes
+// that are a little off (a free-fly turn, float error), the raw quaternion is
+// off in length too, and the more so the further the axes are turned: fed
+// back into the next frame's turn, that error would grow instead of fade.
+D3DXQUATERNION RotationOf(const D3DXMATRIX& m)
+{
+    D3DXQUATERNION rotation;
+    D3DXQuaternionRotationMatrix(&rotation, &m);
+    D3DXQuaternionNormalize(&rotation, &rotation);
+    return rotation;
+}
+
 bool IsHeld(const uint8_t* actions, int action)
 {
     return actions[action] == ACTION_HELD;
@@ -234,10 +246,8 @@ void CCamera::UpdateFollow()
     D3DXMATRIX wanted;
     D3DXMatrixIdentity(&wanted);
     BuildLookAtRows(&wanted, eye, targetPosition);
-    D3DXQUATERNION wantedRotation;
-    D3DXQuaternionRotationMatrix(&wantedRotation, &wanted);
-    D3DXQUATERNION currentRotation;
-    D3DXQuaternionRotationMatrix(&currentRotation, &m_matWorld);
+    const D3DXQUATERNION wantedRotation = RotationOf(wanted);
+    const D3DXQUATERNION currentRotation = RotationOf(m_matWorld);
     D3DXQUATERNION rotation;
     const float turn = std::min(g_FrameTimer.GetFrameTime(), MAX_FOLLOW_TURN);
     D3DXQuaternionSlerp(&rotation, &currentRotation, &wantedRotation, turn);
@@ -350,10 +360,15 @@ void CCamera::SetEye(const D3DXVECTOR3& eye)
     SetMatrixRow(&m_matWorld, ROW_POSITION, eye);
 }
 
+// Only a unit quaternion gives a rotation: any other length scales and
+// shears the axes, and a camera that reads its next turn back from them
+// builds on the error every frame.
 void CCamera::SetRotation(const D3DXQUATERNION& rotation)
 {
+    D3DXQUATERNION unit;
+    D3DXQuaternionNormalize(&unit, &rotation);
     D3DXMATRIX matRotation;
-    D3DXMatrixRotationQuaternion(&matRotation, &rotation);
+    D3DXMatrixRotationQuaternion(&matRotation, &unit);
     for (int row = ROW_X; row <= ROW_Z; ++row)
         SetMatrixRow(&m_matWorld, row, GetMatrixRow(matRotation, row));
 }

@@ -1,6 +1,7 @@
 #include "Core/Utility.h"
 #include "Display/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -312,6 +313,115 @@ TEST_F(CameraTest, FollowTurnsByTheFrameTimeTowardsTheTarget)
         EXPECT_NEAR(c.share * wholeTurn, angle, 1e-3f);
     }
     EXPECT_GT(wholeTurn, 1.0f);
+}
+
+const float BASIS_TOLERANCE = 1e-4f;
+// The game's own steady frame.
+const uint32_t GAME_FRAME_MS = 16;
+
+// Whatever way the camera faced when the follow took over, its axes stay a
+// rotation every frame and it comes round onto the target: each turn is read
+// back from the last one's axes, so an error in one would feed the next.
+TEST_F(CameraTest, FollowStaysARotationAndComesRoundFromAnyHeading)
+{
+    const D3DXMATRIX target = TargetAt(D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.0f);
+    const D3DXVECTOR3 eye(15.0f, 5.0f, 0.0f);
+    struct Case {
+        float yaw;
+        float pitch;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},
+        {D3DX_PI / 4.0f, 0.0f},
+        {D3DX_PI / 2.0f, 0.0f},
+        {3.0f * D3DX_PI / 4.0f, 0.0f},
+        {D3DX_PI, 0.0f},
+        {-3.0f * D3DX_PI / 4.0f, 0.0f},
+        {-D3DX_PI / 2.0f, 0.0f},
+        {-D3DX_PI / 4.0f, 0.0f},
+        // Looking up at the sky, and down at the ground behind it.
+        {D3DX_PI, -0.6f},
+        {D3DX_PI / 3.0f, 1.2f},
+    };
+    SetFrameTime(GAME_FRAME_MS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << ", pitch " << c.pitch);
+        CCamera camera;
+        camera.m_pObstacleProbe = &OPEN_SKY;
+        D3DXMatrixRotationYawPitchRoll(&camera.m_matWorld, c.yaw, c.pitch, 0.0f);
+        camera.SetPosition(eye);
+        camera.m_pTarget = &target;
+        camera.m_u32Mode = CCamera::MODE_FOLLOW;
+        float worst = 0.0f;
+        for (int frame = 0; frame < 1000; ++frame) {
+            camera.Update();
+            worst = std::max(worst, RotationError(camera.GetWorldMatrix()));
+        }
+        EXPECT_LT(worst, BASIS_TOLERANCE);
+        ExpectLooksAt(camera, eye, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    }
+}
+
+// The truck taken from the chase view the player walked up with, then
+// driven off east along the road. The introduction leaves the chase view
+// lowered to its script's angle, and its walk brings the player to the
+// truck from the north; a save puts him elsewhere with the view as built.
+// The truck stays in front of the camera and no further than the follow's
+// reach from it, frame after frame.
+TEST_F(CameraTest, FollowKeepsTheTruckInFrontFromTheChaseViewItTakesOver)
+{
+    const D3DXVECTOR3 truckAt(-34.0f, 1.2f, -86.0f);
+    const float followReach = std::sqrt(15.0f * 15.0f + 5.0f * 5.0f);
+    struct Case {
+        const char* name;
+        float walkedYaw;
+        float chaseAngle;
+    };
+    const Case cases[] = {
+        {"the introduction's walk south, the view at 0.35", D3DX_PI, 0.35f},
+        {"from the north-east, the view at 0.35", -3.0f * D3DX_PI / 4.0f, 0.35f},
+        {"from behind the truck, the view at 0.35", D3DX_PI / 2.0f, 0.35f},
+        {"from behind the truck, the view as built", D3DX_PI / 2.0f, D3DX_PI / 4.0f},
+        {"from ahead of it, the view as built", -D3DX_PI / 2.0f, D3DX_PI / 4.0f},
+        {"from the south, the view as built", 0.0f, D3DX_PI / 4.0f},
+    };
+    SetFrameTime(GAME_FRAME_MS);
+    const float frameTime = GAME_FRAME_MS / 1000.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const D3DXVECTOR3 walkedFrom(std::sin(c.walkedYaw), 0.0f, std::cos(c.walkedYaw));
+        const D3DXMATRIX player = TargetAt(truckAt - walkedFrom * 3.0f, c.walkedYaw);
+        CCamera camera;
+        camera.m_pObstacleProbe = &OPEN_SKY;
+        camera.m_fVerticalAngle = c.chaseAngle;
+        camera.ChaseFrom(player);
+        camera.Update();
+
+        D3DXMATRIX truck = TargetAt(truckAt, D3DX_PI / 2.0f);
+        camera.m_pTarget = &truck;
+        camera.m_u32Mode = CCamera::MODE_FOLLOW;
+        float worstBasis = 0.0f;
+        float nearestInFront = followReach;
+        float furthest = 0.0f;
+        for (int frame = 0; frame < 750; ++frame) {
+            // Up to 12 units a second over the first two seconds.
+            truck._41 += 12.0f * std::min(1.0f, frame / 125.0f) * frameTime;
+            camera.Update();
+            const D3DXMATRIX& world = camera.GetWorldMatrix();
+            worstBasis = std::max(worstBasis, RotationError(world));
+            const D3DXVECTOR3 toTruck = GetMatrixRow(truck, 3) - camera.GetPosition();
+            const D3DXVECTOR3 forward = GetMatrixRow(world, 2);
+            nearestInFront = std::min(nearestInFront, D3DXVec3Dot(&toTruck, &forward));
+            furthest = std::max(furthest, D3DXVec3Length(&toTruck));
+        }
+        EXPECT_LT(worstBasis, BASIS_TOLERANCE);
+        EXPECT_GT(nearestInFront, 0.0f) << "the truck never fell behind the camera";
+        EXPECT_LE(furthest, followReach + TOLERANCE);
+        D3DXVECTOR3 toTruck = GetMatrixRow(truck, 3) - camera.GetPosition();
+        D3DXVec3Normalize(&toTruck, &toTruck);
+        const D3DXVECTOR3 forward = GetMatrixRow(camera.GetWorldMatrix(), 2);
+        EXPECT_GT(D3DXVec3Dot(&toTruck, &forward), std::cos(D3DX_PI / 180.0f)) << "behind it, within a degree";
+    }
 }
 
 TEST_F(CameraTest, ZoomStepsOnReleasesWithinItsLimits)

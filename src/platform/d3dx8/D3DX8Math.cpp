@@ -948,9 +948,12 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* pOut, const D3DXQUATERNION* 
         to = -to;
         cosAngle = -cosAngle;
     }
+    // Too close for the sines to divide well: a straight blend, put back on
+    // the unit sphere, since it cuts the chord and comes out shorter than
+    // either end; a caller that turns by it every frame would shrink and skew.
     if (cosAngle > 1.0f - kSlerpLinearThreshold) {
-        *pOut = from + (to - from) * t;
-        return pOut;
+        const D3DXQUATERNION blend = from + (to - from) * t;
+        return D3DXQuaternionNormalize(pOut, &blend);
     }
     const float angle = std::acos(cosAngle);
     const float sinAngle = std::sin(angle);

@@ -490,6 +490,33 @@ TEST(D3DXQuaternion, SlerpFollowsTheShorterArc)
     ExpectSameRotation(QuaternionAxis(up, kHalfPi / 2.0f), middle);
 }
 
+// Turned by every frame, a slerp result must stay a rotation: a length off 1
+// scales and skews the matrix made from it. Pairs a hair apart take the
+// blend path, the others the sines; -q takes the shorter arc.
+TEST(D3DXQuaternion, SlerpOfUnitRotationsIsAUnitRotation)
+{
+    const D3DXVECTOR3 tilted(1, 2, -1);
+    const D3DXQUATERNION start = QuaternionAxis(tilted, 2.5f);
+    struct Case {
+        const char* name;
+        D3DXQUATERNION to;
+    };
+    const Case cases[] = {
+        {"just inside the blend", start * QuaternionAxis(D3DXVECTOR3(0, 1, 0), 0.0089f)},
+        {"just inside the blend, negated", -(start * QuaternionAxis(D3DXVECTOR3(1, 0, 0), 0.0089f))},
+        {"just outside the blend", start * QuaternionAxis(D3DXVECTOR3(0, 0, 1), 0.0095f)},
+        {"a quarter turn", start * QuaternionAxis(D3DXVECTOR3(0, 1, 0), kHalfPi)},
+        {"nearly a half turn, negated", -(start * QuaternionAxis(tilted, 3.1f))},
+    };
+    for (const Case& c : cases) {
+        for (float t : {0.016f, 0.25f, 0.5f, 0.75f}) {
+            D3DXQUATERNION out;
+            D3DXQuaternionSlerp(&out, &start, &c.to, t);
+            EXPECT_NEAR(1.0f, D3DXQuaternionLength(&out), 1e-6f) << c.name << ", t " << t;
+        }
+    }
+}
+
 TEST(D3DXColor, ConvertsToAndFromPackedArgb)
 {
     const D3DXCOLOR c(D3DCOLOR_ARGB(0x80, 0xff, 0x40, 0x00));
