@@ -23,7 +23,6 @@
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ProgressData.h"
-#include "Input/InGameMouse.h"
 #include "Input/InputManager.h"
 #include "Input/LocalController.h"
 #include "Menu/Button.h"
