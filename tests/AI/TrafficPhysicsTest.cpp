@@ -145,15 +145,15 @@ TEST_F(PhysicsTraffic, EveryPoolKindDrivesItsLaneFromNodeToNode)
     }
 }
 
-// The road out of town ends in a turning loop beside the start area: the
-// westbound lane (nodes 108 to 116) bears into it, round it and out on the
-// eastbound lane (nodes 117 to 125). A car of every kind, set off one behind
-// another, comes round and back without leaving the paving: the loop is
-// paved 6 m either side of its lane, and a car swings out up to 3.5 m at its
-// far end.
+// The road out of town ends in a turning loop in the start area: the
+// westbound lane (nodes 108 to 117) bears into it, round it and out on the
+// eastbound lane (nodes 118 to 127). A car of every kind, set off one behind
+// another, comes round and back out to node 120 without leaving the paving:
+// the loop is paved 6 m either side of its lane, and a car swings out up to
+// 3.5 m at its far end.
 TEST_F(PhysicsTraffic, EveryPoolKindComesRoundTheStartAreasTurningLoopOnItsRoad)
 {
-    const size_t eastbound = 118;
+    const cRoadnode* out = g_RoadNodes.GetNode(120);
     const float mostOffTheLane = 4.0f;
     Drive drives[] = {{"Sedan", 109},  {"Porch", 110},    {"Truck", 111}, {"Hatch", 112},
                       {"Ghetto", 113}, {"Lowrider", 114}, {"CopCar", 115}};
@@ -161,19 +161,22 @@ TEST_F(PhysicsTraffic, EveryPoolKindComesRoundTheStartAreasTurningLoopOnItsRoad)
         drive.agent = &Spawn(drive.kind, drive.start);
         drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
     }
+    const auto isOut = [out](const Drive& drive) {
+        return std::find(drive.nodes.begin(), drive.nodes.end(), out) != drive.nodes.end();
+    };
     float offRoad[std::size(drives)] = {};
-    for (int frame = 0; frame < static_cast<int>(45.0f / FRAME_SECONDS); ++frame) {
+    for (int frame = 0; frame < static_cast<int>(40.0f / FRAME_SECONDS); ++frame) {
         RunFrame();
         for (size_t i = 0; i < std::size(drives); ++i) {
+            if (isOut(drives[i]))
+                continue;
             drives[i].Follow();
             offRoad[i] = std::max(offRoad[i], OffTheRoads(CarPosition(*drives[i].agent->GetCar())));
         }
     }
     for (size_t i = 0; i < std::size(drives); ++i) {
         SCOPED_TRACE(drives[i].kind);
-        const std::vector<const cRoadnode*>& nodes = drives[i].nodes;
-        EXPECT_NE(nodes.end(), std::find(nodes.begin(), nodes.end(), g_RoadNodes.GetNode(eastbound)))
-            << "came round onto the eastbound lane";
+        EXPECT_TRUE(isOut(drives[i])) << "came round and out on the eastbound lane";
         EXPECT_LE(offRoad[i], mostOffTheLane);
     }
 }

@@ -4,7 +4,7 @@ The town lies on the terrain's square at x 270..490, z 80..300: a loop of
 roads around x 290..470, z 100..280 with two roads across it meeting at
 (380, 190), the one four-way crossing. A road leaves the loop's south-west
 corner (290, 100) southward along x = 290 to z = -60, turns west along
-z = -60 and ends at x = 42, just east of the start area, in a turning loop.
+z = -60 and ends at the start area in a turning loop round (-2, -60).
 
 Traffic keeps to the right: each road is two one-way lanes 3 units either
 side of its centre line, with nodes at most 30 apart. A lane stops 10 units
@@ -33,7 +33,7 @@ JUNCTIONS = {
     "sw": (290, 100), "s": (380, 100), "se": (470, 100),
     "e": (470, 190), "ne": (470, 280), "n": (380, 280),
     "nw": (290, 280), "w": (290, 190), "cross": (380, 190),
-    "bend": (290, -60), "start": (42, -60),
+    "bend": (290, -60), "start": (20, -60),
 }
 ROADS = [
     ("sw", "s"), ("s", "se"), ("se", "e"), ("e", "ne"), ("ne", "n"), ("n", "nw"),

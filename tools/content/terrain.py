@@ -7,7 +7,7 @@ The town that later content places lies on fixed ground:
   pond basin centred on (430, 240), 20 across in radius and 6 deep;
 - the start area, x -90-0, z -100 to -20, flat at 0, joined to the town by a
   road along z = -60 and then north along x = 290 to the loop's south-west
-  corner; the road begins just east of the start area in the turning loop
+  corner; at the start area's east side the road ends in the turning loop
   of its traffic (roads.py), paved along the lane round a grass island;
 - hills of at most 20 elsewhere, rising smoothly from the flat ground, kept
   below 5 within 60 of the menu camera's point (514, 311).
