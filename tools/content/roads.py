@@ -55,6 +55,9 @@ LIGHT_GROUP_SECONDS = 10
 LOOP_RADIUS = 14.0
 LOOP_BEND_RADIUS = 14.0
 LOOP_SPACING = 8.0
+# How far along the road the loop's centre lies beyond the road's end: the
+# bend and the circle touch, so their centres lie their two radii apart.
+LOOP_REACH = math.sqrt((LOOP_BEND_RADIUS + LOOP_RADIUS) ** 2 - (LOOP_BEND_RADIUS + LANE_OFFSET) ** 2)
 # The sidewalk round a loop: the angle from the road's line back toward the
 # road at which it starts, and the most path between its nodes.
 LOOP_SIDEWALK_START_DEGREES = 50.0
@@ -120,9 +123,7 @@ def loop_geometry(junction):
     (other,) = [b if a == junction else a for a, b in ROADS if junction in (a, b)]
     dx, dz, _ = direction(other, junction)
     jx, jz = JUNCTIONS[junction]
-    # The bend and the loop touch: their centres lie their two radii apart.
-    reach = math.sqrt((LOOP_BEND_RADIUS + LOOP_RADIUS) ** 2 - (LOOP_BEND_RADIUS + LANE_OFFSET) ** 2)
-    return (dx, dz), (dz, -dx), (jx + dx * reach, jz + dz * reach)
+    return (dx, dz), (dz, -dx), (jx + dx * LOOP_REACH, jz + dz * LOOP_REACH)
 
 
 def turning_loop(junction):
@@ -135,7 +136,7 @@ def turning_loop(junction):
     bend_out = LOOP_BEND_RADIUS + LANE_OFFSET
     bend_centre = (jx + rx * bend_out, jz + rz * bend_out)
     total = LOOP_BEND_RADIUS + LOOP_RADIUS
-    reach = math.sqrt(total ** 2 - bend_out ** 2)
+    reach = LOOP_REACH
     bend_angle = math.atan2(reach, bend_out)
     bend = arc(bend_centre, LOOP_BEND_RADIUS, (-rx, -rz), (dx, dz), bend_angle, LOOP_SPACING)
     # On the circle: from where the bend touches it, heading on along the
@@ -198,7 +199,8 @@ def build_roads():
             continue
         for lane_in in incoming:
             for lane_out in outgoing:
-                # Turning round only where the road ends.
+                # No turning round at a junction: only a road's end turns
+                # traffic round, by its loop.
                 if lane_out[1] == lane_in[0]:
                     continue
                 graph.link(lanes[lane_in][-1], lanes[lane_out][0])
