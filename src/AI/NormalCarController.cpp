@@ -13,8 +13,6 @@ namespace {
 
 enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
 
-// Squared metres, unless named otherwise.
-const float ARRIVAL_SQ = 45.0f;
 // Squared metres per second: 65 and 15 mph.
 const float FLEEING_LEAST_LIMIT_SQ = 844.296f;
 const float FLEEING_EXTRA_LIMIT_SQ = 44.9625f;

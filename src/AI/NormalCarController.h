@@ -23,6 +23,10 @@ public:
         STATE_COUNT = 7,
     };
 
+    // Squared metres from its target within which the car takes the next
+    // one: it turns for the next road node this far short of the last.
+    static constexpr float ARRIVAL_SQ = 45.0f;
+
     // What a waiting state waits for.
     enum WaitFor { WAIT_NONE, WAIT_FOR_PEOPLE, WAIT_FOR_CARS, WAIT_FOR_GREEN };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ float OffSegment(const D3DXVECTOR3& at, const D3DXVECTOR3& from, const D3DXVECTO
     return D3DXVec3Length(&gap);
 }
 
+// How far the car is from the nearest lane of the road graph, on the ground.
+float OffTheRoads(const D3DXVECTOR3& at)
+{
+    float nearest = INFINITY;
+    for (size_t n = 0; n < g_RoadNodes.GetNodeCount(); ++n) {
+        const cRoadnode& node = *g_RoadNodes.GetNode(n);
+        for (const cRoadLink& link : node.GetLinks())
+            nearest = std::min(nearest, OffSegment(at, *node.GetPosition(), *link.m_pNode->GetPosition()));
+    }
+    return nearest;
+}
+
 // What one car did: the nodes it drove to in turn, from where it started,
 // and how far it strayed from its route at worst.
 struct Drive {
@@ -129,6 +142,42 @@ TEST_F(PhysicsTraffic, EveryPoolKindDrivesItsLaneFromNodeToNode)
                 << NodeIndex(drive.nodes[n]) << " is no link of " << NodeIndex(drive.nodes[n - 1]);
         }
         EXPECT_LE(drive.worst, 4.0f);
+    }
+}
+
+// The road out of town ends in a turning loop in the start area: the
+// westbound lane (nodes 108 to 117) bears into it, round it and out on the
+// eastbound lane (nodes 118 to 127). A car of every kind, set off one behind
+// another, comes round and back out to node 120 without leaving the paving:
+// the loop is paved 6 m either side of its lane, and a car swings out up to
+// 3.5 m at its far end.
+TEST_F(PhysicsTraffic, EveryPoolKindComesRoundTheStartAreasTurningLoopOnItsRoad)
+{
+    const cRoadnode* out = g_RoadNodes.GetNode(120);
+    const float mostOffTheLane = 4.0f;
+    Drive drives[] = {{"Sedan", 109},  {"Porch", 110},    {"Truck", 111}, {"Hatch", 112},
+                      {"Ghetto", 113}, {"Lowrider", 114}, {"CopCar", 115}};
+    for (Drive& drive : drives) {
+        drive.agent = &Spawn(drive.kind, drive.start);
+        drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
+    }
+    const auto isOut = [out](const Drive& drive) {
+        return std::find(drive.nodes.begin(), drive.nodes.end(), out) != drive.nodes.end();
+    };
+    float offRoad[std::size(drives)] = {};
+    for (int frame = 0; frame < static_cast<int>(40.0f / FRAME_SECONDS); ++frame) {
+        RunFrame();
+        for (size_t i = 0; i < std::size(drives); ++i) {
+            if (isOut(drives[i]))
+                continue;
+            drives[i].Follow();
+            offRoad[i] = std::max(offRoad[i], OffTheRoads(CarPosition(*drives[i].agent->GetCar())));
+        }
+    }
+    for (size_t i = 0; i < std::size(drives); ++i) {
+        SCOPED_TRACE(drives[i].kind);
+        EXPECT_TRUE(isOut(drives[i])) << "came round and out on the eastbound lane";
+        EXPECT_LE(offRoad[i], mostOffTheLane);
     }
 }
 

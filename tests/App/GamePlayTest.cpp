@@ -52,6 +52,9 @@ const int LAST_FRAME = 8000;
 enum { ROW_POSITION = 3 };
 // A press of a key or a button, as a hand makes it.
 const int PRESS_FRAMES = 6;
+// Metres per second below which a braking car counts as stopped: the brake
+// would reverse it.
+const float STOPPED_SPEED = 0.5f;
 
 // Places in the shipped "Modern" level.
 const D3DXVECTOR3 POND(430.0f, -1.5f, 240.0f);
@@ -510,11 +513,14 @@ const std::vector<Stage>& Stages()
              s_CarStart = s_Car != nullptr ? CarPosition(*s_Car) : D3DXVECTOR3();
              return true;
          }},
-        {"drive along the road", 4 * FRAMES_PER_SECOND,
+        {"drive along the road, then brake to a stop", 6 * FRAMES_PER_SECOND,
          [](int frame) {
-             Key(SDL_SCANCODE_W, frame, 0, 3 * FRAMES_PER_SECOND);
-             if (frame < 3 * FRAMES_PER_SECOND + 30)
+             const int braking = 3 * FRAMES_PER_SECOND;
+             Key(SDL_SCANCODE_W, frame, 0, braking);
+             Key(SDL_SCANCODE_S, frame, braking, -1);
+             if (frame < braking || (s_Car != nullptr && s_Car->GetForwardSpeed() > STOPPED_SPEED))
                  return false;
+             PushKey(SDL_SCANCODE_S, false);
              s_Seen.carTravel = s_Car != nullptr ? GroundDistance(CarPosition(*s_Car), s_CarStart) : 0.0f;
              return true;
          }},

@@ -3,6 +3,7 @@
 // file is checked against the road graph it is made from: a file that
 // drifted from the roads fails here.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "AI/AIPool.h"
+#include "AI/NormalCarController.h"
 #include "Actors/Car.h"
 #include "Actors/Weapon.h"
 #include "Core/AssetManager.h"
@@ -86,6 +88,25 @@ void ExpectOrientationFacesTarget(const D3DXMATRIX& m, const cRoadnode& from, co
     // The sine through the cross product: acos near 1 is too coarse in float.
     const float angle = std::atan2(D3DXVec3Length(&across), D3DXVec3Dot(&forward, &toTarget));
     EXPECT_LT(angle * 180.0f / D3DX_PI, MAX_HEADING_ERROR_DEGREES);
+}
+
+// The tightest circle a traffic car drives at full lock: about 10 m at the
+// turning speed of a 30 mph lane, whatever the kind, and a little to spare.
+const float SHARPEST_TURN_RADIUS = 12.0f;
+
+// The radius of the turn a traffic driver needs for the link from `via` to
+// `to` after coming from `from`: it steers for `to` once within its arrival
+// distance of `via`, still heading along from -> via, and reaches it on a
+// circle touching that heading. Infinite for straight on.
+float TurnRadiusNeeded(const D3DXVECTOR3& from, const D3DXVECTOR3& via, const D3DXVECTOR3& to)
+{
+    D3DXVECTOR3 heading(via.x - from.x, 0.0f, via.z - from.z);
+    const float incoming = D3DXVec3Length(&heading);
+    heading /= incoming;
+    const D3DXVECTOR3 turnsAt = via - heading * std::min(incoming, std::sqrt(CNormalCarController::ARRIVAL_SQ));
+    const D3DXVECTOR3 ahead(to.x - turnsAt.x, 0.0f, to.z - turnsAt.z);
+    const float aside = std::fabs(heading.x * ahead.z - heading.z * ahead.x);
+    return aside > 0.0f ? D3DXVec3LengthSq(&ahead) / (2.0f * aside) : INFINITY;
 }
 
 class ShippedLevelTest : public DisplayFixture {
@@ -217,6 +238,26 @@ TEST_F(ShippedLevelTest, EverySpawnSectorListsTheRoadNodesItsRuleSelectsFacingTh
         EXPECT_EQ(SelectedRoadNodes(k), listed);
     }
     EXPECT_TRUE(pool.GetSector(CAIPool::FILE_SECTOR_COUNT).m_RoadSpawnNodes.empty());
+}
+
+// A link sharper than the cars can take sends them circling off the road:
+// so the start area's road end once did, where it turned round on the spot.
+TEST_F(ShippedLevelTest, EveryRoadLinkTurnsNoSharperThanTrafficCanDrive)
+{
+    ASSERT_GT(g_RoadNodes.GetNodeCount(), 0u);
+    size_t dead = 0;
+    for (size_t i = 0; i < g_RoadNodes.GetNodeCount(); ++i) {
+        const cRoadnode& from = *g_RoadNodes.GetNode(i);
+        dead += from.GetLinkCount() == 0 ? 1 : 0;
+        for (const cRoadLink& in : from.GetLinks())
+            for (const cRoadLink& out : in.m_pNode->GetLinks())
+                EXPECT_GE(TurnRadiusNeeded(*from.GetPosition(), *in.m_pNode->GetPosition(), *out.m_pNode->GetPosition()),
+                          SHARPEST_TURN_RADIUS)
+                    << "node " << i << " on to " << in.m_pNode->GetPosition()->x << ", "
+                    << in.m_pNode->GetPosition()->z << " and then " << out.m_pNode->GetPosition()->x << ", "
+                    << out.m_pNode->GetPosition()->z;
+    }
+    EXPECT_EQ(0u, dead) << "traffic never comes to a node it cannot leave";
 }
 
 TEST_F(ShippedLevelTest, ThePlacesThePlayerSeesHaveSpawnNodesForCarsAndWalkers)

@@ -4,18 +4,23 @@ The town lies on the terrain's square at x 270..490, z 80..300: a loop of
 roads around x 290..470, z 100..280 with two roads across it meeting at
 (380, 190), the one four-way crossing. A road leaves the loop's south-west
 corner (290, 100) southward along x = 290 to z = -60, turns west along
-z = -60 and ends in the start area at x = -20.
+z = -60 and ends at the start area in a turning loop round (-2, -60).
 
 Traffic keeps to the right: each road is two one-way lanes 3 units either
 side of its centre line, with nodes at most 30 apart. A lane stops 10 units
 short of a junction (the stop line, before the pedestrian crossing) and
 starts 10 units beyond it; at the junction every lane coming in links to
-every lane going out on another road. The lanes end at the start area's
-dead end, where they turn round.
+every lane going out on another road. Where a road ends, its lanes turn
+round by a turning loop: the lane coming in bears right, runs anticlockwise
+round a circle on the road's line and bears right again into the lane going
+out. Traffic cannot turn on the spot: every curve of the loop is wider than
+the sharpest turn a traffic car makes (about 10 units at full lock), and its
+nodes are close enough that a car steering for the next one follows it.
 
 Sidewalks run 7 units beside every road and meet at the corners of each
-junction; all their links are two-way. Pedestrians cross the roads only at
-the four-way crossing.
+junction; all their links are two-way. At a road's end they run round the
+outside of its turning loop. Pedestrians cross the roads only at the
+four-way crossing.
 """
 
 import math
@@ -28,7 +33,7 @@ JUNCTIONS = {
     "sw": (290, 100), "s": (380, 100), "se": (470, 100),
     "e": (470, 190), "ne": (470, 280), "n": (380, 280),
     "nw": (290, 280), "w": (290, 190), "cross": (380, 190),
-    "bend": (290, -60), "start": (-20, -60),
+    "bend": (290, -60), "start": (20, -60),
 }
 ROADS = [
     ("sw", "s"), ("s", "se"), ("se", "e"), ("e", "ne"), ("ne", "n"), ("n", "nw"),
@@ -44,6 +49,19 @@ MAX_SPACING = 30.0
 SLOW_SPEED = 20
 SLOW_ZONE = 40.0  # lanes into the crossing are slow this close to it
 LIGHT_GROUP_SECONDS = 10
+# The turning loop at a road's end: the radius of its circle and of the bends
+# into and out of it (lane centres), and the most road a loop node stands
+# from the next.
+LOOP_RADIUS = 14.0
+LOOP_BEND_RADIUS = 14.0
+LOOP_SPACING = 8.0
+# How far along the road the loop's centre lies beyond the road's end: the
+# bend and the circle touch, so their centres lie their two radii apart.
+LOOP_REACH = math.sqrt((LOOP_BEND_RADIUS + LOOP_RADIUS) ** 2 - (LOOP_BEND_RADIUS + LANE_OFFSET) ** 2)
+# The sidewalk round a loop: the angle from the road's line back toward the
+# road at which it starts, and the most path between its nodes.
+LOOP_SIDEWALK_START_DEGREES = 50.0
+SIDEWALK_LOOP_SPACING = 10.0
 
 
 def number(value):
@@ -86,6 +104,67 @@ class Graph:
             self.links[a].append(b)
 
 
+def arc(centre, radius, first, second, sweep, spacing):
+    """Points on a circle from angle 0 over `sweep` radians, the first
+    excluded and the last included, at most `spacing` of arc apart; angle t
+    lies at centre + radius (first cos t + second sin t)."""
+    parts = max(1, math.ceil(abs(sweep) * radius / spacing - 1e-9))
+    points = []
+    for i in range(1, parts + 1):
+        t = sweep * i / parts
+        points.append((centre[0] + radius * (first[0] * math.cos(t) + second[0] * math.sin(t)),
+                       centre[1] + radius * (first[1] * math.cos(t) + second[1] * math.sin(t))))
+    return points
+
+
+def loop_geometry(junction):
+    """The turning loop at the dead end `junction`: the unit direction d of
+    the road into it, its right r, and the loop circle's centre."""
+    (other,) = [b if a == junction else a for a, b in ROADS if junction in (a, b)]
+    dx, dz, _ = direction(other, junction)
+    jx, jz = JUNCTIONS[junction]
+    return (dx, dz), (dz, -dx), (jx + dx * LOOP_REACH, jz + dz * LOOP_REACH)
+
+
+def turning_loop(junction):
+    """The points a car drives between the lane that ends at `junction` and
+    the lane that leaves it, both ends excluded: a bend to the right that
+    touches the loop's circle, the circle anticlockwise round its far side,
+    and the mirror of the first bend."""
+    (dx, dz), (rx, rz), centre = loop_geometry(junction)
+    jx, jz = JUNCTIONS[junction]
+    bend_out = LOOP_BEND_RADIUS + LANE_OFFSET
+    bend_centre = (jx + rx * bend_out, jz + rz * bend_out)
+    total = LOOP_BEND_RADIUS + LOOP_RADIUS
+    reach = LOOP_REACH
+    bend_angle = math.atan2(reach, bend_out)
+    bend = arc(bend_centre, LOOP_BEND_RADIUS, (-rx, -rz), (dx, dz), bend_angle, LOOP_SPACING)
+    # On the circle: from where the bend touches it, heading on along the
+    # bend, round the far side to the mirror point.
+    toward = ((bend_out * rx - reach * dx) / total, (bend_out * rz - reach * dz) / total)
+    heading = (dx * math.cos(bend_angle) + rx * math.sin(bend_angle),
+               dz * math.cos(bend_angle) + rz * math.sin(bend_angle))
+    between = math.acos((reach ** 2 - bend_out ** 2) / total ** 2)
+    circle = arc(centre, LOOP_RADIUS, toward, heading, 2 * math.pi - between, LOOP_SPACING)
+
+    def mirrored(point):
+        # Across the road's centre line.
+        across = (point[0] - jx) * rx + (point[1] - jz) * rz
+        return point[0] - 2 * across * rx, point[1] - 2 * across * rz
+
+    back = [mirrored(point) for point in reversed([(jx + rx * LANE_OFFSET, jz + rz * LANE_OFFSET)] + bend[:-1])]
+    return bend + circle + back[:-1]
+
+
+def turning_loop_lane(junction):
+    """The whole path round the turning loop at `junction`, from the end of
+    the lane coming in to the start of the lane going out."""
+    (_, _), (rx, rz), _ = loop_geometry(junction)
+    jx, jz = JUNCTIONS[junction]
+    return ([(jx + rx * LANE_OFFSET, jz + rz * LANE_OFFSET)] + turning_loop(junction) +
+            [(jx - rx * LANE_OFFSET, jz - rz * LANE_OFFSET)])
+
+
 def build_roads():
     """The lane graph, and per lane (from, to) its node indices in order."""
     graph = Graph()
@@ -111,10 +190,18 @@ def build_roads():
     for junction in JUNCTIONS:
         incoming = [lane for lane in lanes if lane[1] == junction]
         outgoing = [lane for lane in lanes if lane[0] == junction]
+        if degree(junction) == 1:
+            (lane_in,), (lane_out,) = incoming, outgoing
+            chain = [lanes[lane_in][-1]] + [graph.add(point) for point in turning_loop(junction)]
+            chain.append(lanes[lane_out][0])
+            for first, second in zip(chain, chain[1:]):
+                graph.link(first, second)
+            continue
         for lane_in in incoming:
             for lane_out in outgoing:
-                # Turning round only where the road ends.
-                if lane_out[1] == lane_in[0] and degree(junction) > 1:
+                # No turning round at a junction: only a road's end turns
+                # traffic round, by its loop.
+                if lane_out[1] == lane_in[0]:
                     continue
                 graph.link(lanes[lane_in][-1], lanes[lane_out][0])
     return graph, lanes
@@ -139,6 +226,20 @@ def corner_point(junction, first, second):
     return jx + bisector[0] * reach, jz + bisector[1] * reach
 
 
+def loop_sidewalk(junction):
+    """The sidewalk round the outside of a turning loop, from beside the
+    lane that comes in round to beside the lane that goes out."""
+    (dx, dz), (rx, rz), centre = loop_geometry(junction)
+    radius = LOOP_RADIUS + SIDEWALK_OFFSET
+    # It leaves the road's sidewalk where the bend into the loop is still
+    # well inside it.
+    start = math.radians(LOOP_SIDEWALK_START_DEGREES)
+    first = (-dx * math.cos(start) + rx * math.sin(start), -dz * math.cos(start) + rz * math.sin(start))
+    second = (dx * math.sin(start) + rx * math.cos(start), dz * math.sin(start) + rz * math.cos(start))
+    begin = (centre[0] + radius * first[0], centre[1] + radius * first[1])
+    return [begin] + arc(centre, radius, first, second, 2 * math.pi - 2 * start, SIDEWALK_LOOP_SPACING)
+
+
 def build_sidewalks():
     graph = Graph()
     # corners[junction][road] = (the corner counter-clockwise of the road, the one clockwise)
@@ -151,8 +252,10 @@ def build_sidewalks():
             jx, jz = JUNCTIONS[junction]
             left = graph.add((jx - dz * SIDEWALK_OFFSET, jz + dx * SIDEWALK_OFFSET))
             right = graph.add((jx + dz * SIDEWALK_OFFSET, jz - dx * SIDEWALK_OFFSET))
-            graph.link(left, right)
-            graph.link(right, left)
+            chain = [left] + [graph.add(point) for point in loop_sidewalk(junction)] + [right]
+            for first, second in zip(chain, chain[1:]):
+                graph.link(first, second)
+                graph.link(second, first)
             corners[junction][roads[0]] = (left, right)
             continue
         sector_nodes = [graph.add(corner_point(junction, roads[i], roads[(i + 1) % len(roads)]))

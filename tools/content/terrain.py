@@ -7,7 +7,8 @@ The town that later content places lies on fixed ground:
   pond basin centred on (430, 240), 20 across in radius and 6 deep;
 - the start area, x -90-0, z -100 to -20, flat at 0, joined to the town by a
   road along z = -60 and then north along x = 290 to the loop's south-west
-  corner;
+  corner; at the start area's east side the road ends in the turning loop
+  of its traffic (roads.py), paved along the lane round a grass island;
 - hills of at most 20 elsewhere, rising smoothly from the flat ground, kept
   below 5 within 60 of the menu camera's point (514, 311).
 
@@ -17,6 +18,7 @@ physics ground and height query cut it; shared edge vertices are identical.
 
 import math
 
+import roads
 from canvas import Canvas
 
 QUAD = 8.0
@@ -39,9 +41,12 @@ ROADS = [
     ((380.0, LOOP[2]), (380.0, LOOP[3])),
     ((LOOP[0], 190.0), (LOOP[1], 190.0)),
     # Out to the start area.
-    ((-10.0, -60.0), (LOOP[0], -60.0)),
+    (roads.JUNCTIONS["start"], (LOOP[0], -60.0)),
     ((LOOP[0], -60.0), (LOOP[0], LOOP[2])),
 ]
+# The turning loop is paved as a road along its lane.
+_LOOP_LANE = roads.turning_loop_lane("start")
+ROADS += list(zip(_LOOP_LANE, _LOOP_LANE[1:]))
 POND = (430.0, 240.0)
 POND_RADIUS = 20.0
 POND_FLOOR = -6.0
