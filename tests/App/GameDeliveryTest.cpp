@@ -1,6 +1,6 @@
 // The delivery as a player plays it, from New Game, on a copy of the shipped
-// folder, the population's pool quiet once play begins (what it placed by
-// then stays): the introduction's cinema, then the guide followed on foot
+// folder, the town's traffic and pedestrians about as a player meets them:
+// the introduction's cinema, then the guide followed on foot
 // with W and the mouse to each of his stops and his talks paged with Return,
 // then the walk to the delivery truck, F, and the truck driven with the Gas,
 // Brake and steering keys through the checkpoints to the depot, where it is
@@ -329,13 +329,9 @@ const std::vector<PlayStage>& Stages()
                  PushButton(SDL_BUTTON_LEFT, frame == 2);
              return Intro() != nullptr;
          }},
-        // The cinema plays with the controls held. The pool places nobody
-        // from now on: its traffic runs on past the road's end into the
-        // start area and can stand in the guide's way for most of a minute.
+        // The cinema plays with the controls held.
         {30 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (frame == 0)
-                 QuietThePool();
+         [](int) {
              return Intro() != nullptr && !Intro()->GetStartCinema().IsRunning() && g_HUD.m_bVisible != 0;
          }},
         {150 * FRAMES_PER_SECOND, FollowTheGuide},
