@@ -60,8 +60,10 @@ std::string SaveSlotPath(int slot);
 bool SaveProgress(const std::string& path, const CMission* savePoint);
 // The file's text for `progress` (no newline after the stamp).
 std::string ProgressText(const CProgressData& progress);
-// True only when the file holds all four keyword lines and each reads; else
-// `out` is left as it was. An unknown word is logged with the file's name.
+// True only when the file holds all four keyword lines and each reads (the
+// position as three finite numbers); else `out` is left as it was, and a
+// file that opens but does not read is logged with its name. A mission named
+// twice is kept once.
 bool LoadProgress(const std::string& path, CProgressData& out);
 bool LoadProgressFile(const std::string& path);
 // Play resumes from `progress`: the level built afresh from its script, the

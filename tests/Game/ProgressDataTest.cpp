@@ -158,6 +158,13 @@ TEST_F(ProgressDataTest, ReadsOnlyWholeSavesAndRefusesTheRestUnchanged)
         {"minute 60", missions + extras + position + "TimeStamp: 04/22/05 13:60:09", false, ""},
         {"a day of zero", missions + extras + position + "TimeStamp: 04/0/05 13:05:09", false, ""},
         {"Freakout", missions + "Freakout\n" + extras + position + stamp, false, ""},
+        {"nan in the position", missions + extras + "StartingPos: nan 0 0\n" + stamp, false, ""},
+        {"inf in the position", missions + extras + "StartingPos: 0 -inf 0\n" + stamp, false, ""},
+        {"beyond a double", missions + extras + "StartingPos: 1e309 0 0\n" + stamp, false, ""},
+        {"beyond a float", missions + extras + "StartingPos: 0 0 -4e38\n" + stamp, false, ""},
+        {"a word in the position", missions + extras + "StartingPos: 1 two 3\n" + stamp, false, ""},
+        {"a number cut by a letter", missions + extras + "StartingPos: 1 2 3x\n" + stamp, false, ""},
+        {"the position cut short", missions + extras + "StartingPos: 1 2\n" + stamp, false, ""},
         {"an empty file", "", false, ""},
     };
     for (const auto& c : cases) {
@@ -191,6 +198,28 @@ TEST_F(ProgressDataTest, AnUnknownWordIsLoggedWithTheFileName)
                              "file not loaded"})
         lines += std::string("[04/22/05 13:05:09] ") + line + "\n";
     EXPECT_NE(log.find(lines), std::string::npos) << log;
+}
+
+TEST_F(ProgressDataTest, ARefusedPositionIsLoggedWithTheFileName)
+{
+    m_Dir.Write(SLOT_FILE, "MissionsOpen\n\nExtrasOpen\n\nStartingPos: nan 0 0\nTimeStamp: 04/22/05 13:05:09");
+    CProgressData read;
+    EXPECT_FALSE(LoadProgress(SLOT, read));
+    EXPECT_NE(ReadLog().find(std::string(SLOT) + ": the starting position does not read, file not loaded"),
+              std::string::npos);
+}
+
+// However often a mission is listed, it is open once, where it was first named.
+TEST_F(ProgressDataTest, AMissionNamedTwiceIsKeptOnce)
+{
+    std::string missions = "MissionsOpen\n#:2 #:1 #:2 ";
+    for (int i = 0; i < 20000; ++i)
+        missions += "#:1 ";
+    m_Dir.Write(SLOT_FILE, missions + "\nExtrasOpen\n\nStartingPos: 0 0 0\nTimeStamp: 04/22/05 13:05:09\n"
+                                      "MissionsOpen #:3 #:2");
+    CProgressData read;
+    ASSERT_TRUE(LoadProgress(SLOT, read));
+    EXPECT_EQ(read.m_MissionsOpen, (std::vector<std::string>{"2", "1", "3"}));
 }
 
 TEST_F(ProgressDataTest, TheFirstDifferingFieldDecidesWhichIsLater)
