@@ -243,6 +243,18 @@ TEST_F(ProgressDataTest, AFailedWriteKeepsTheOldSave)
     EXPECT_NE(ReadLog().find(std::string("Cannot write the save ") + SLOT), std::string::npos);
 }
 
+// A save killed mid-write leaves its temporary file; the next save of the
+// slot writes over it and renames it into place.
+TEST_F(ProgressDataTest, ATemporaryFileLeftByAKilledSaveIsWrittenOver)
+{
+    m_Dir.Write(SLOT_FILE, "MissionsOpen\n\nExtrasOpen\n\nStartingPos: 0 0 0\nTimeStamp: 01/01/05 00:00:00");
+    m_Dir.Write("Saves/3.txt.new", std::string(SAVED_TEXT) + std::string(4096, '#'));
+    OpenSomeProgress();
+    ASSERT_TRUE(SaveProgress(SLOT, &m_SavePoint));
+    EXPECT_EQ(m_Dir.Read(SLOT_FILE), SAVED_TEXT);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() + "/Saves/3.txt.new"));
+}
+
 TEST_F(ProgressDataTest, AMissingSavesFolderIsCreated)
 {
     ASSERT_FALSE(std::filesystem::exists(m_Dir.Path() + "/Saves"));
