@@ -239,8 +239,9 @@ TEST_F(MissionTest, TheIntroductionTakesAINormalPedBeforeAnyKeyword)
 
 TEST_F(MissionTest, TheManagerCreatesTheSavePointAndTheIntroductionFromTheirStartScripts)
 {
-    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 380 0 170\nStartingRadius 1.5\n");
-    m_Dir.Write("Scripts/Mission/IntroPre.txt", "AINormalPed\nMissionStartPos 362 0 172\n");
+    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt",
+                "MissionStartPos 380 0 170\nStartingRadius 1.5\nMissionStartFile SaveMission.txt\n");
+    m_Dir.Write("Scripts/Mission/IntroPre.txt", "AINormalPed\nMissionStartPos 362 0 172\nMissionStartFile Intro.txt\n");
     CMissionManager manager;
     CMission* save = manager.CreateMission("SaveMission");
     CMission* intro = manager.CreateMission("Intro");
@@ -266,9 +267,37 @@ TEST_F(MissionTest, TheManagerCreatesTheSavePointAndTheIntroductionFromTheirStar
     EXPECT_EQ(0u, manager.GetMissionCount());
 }
 
+// A mission waiting in the town must name the script it starts from: the
+// fault shows when the script is read, not when the player arrives.
+TEST_F(MissionTest, AWaitingMissionWithoutAMainScriptStopsTheGameNamingTheScriptAndTheKeyword)
+{
+    const char* const startScripts[] = {
+        "MissionStartPos 336 0.5 180\nStartingRadius 4\n",
+        "MissionStartPos 336 0.5 180\nMissionStartFile",
+        "MissionStartFile \"\"\nMissionStartPos 336 0.5 180\n",
+        "MissionStartFile \"  \"\n",
+        "MissionStartFile\nStartLocationEffect Marker\n",
+    };
+    CMissionManager manager;
+    for (const char* text : startScripts) {
+        SCOPED_TRACE(text);
+        m_Dir.Write("Scripts/Mission/IntroPre.txt", text);
+        EXPECT_FATAL(manager.CreateMission("Intro"), "Mission failed to load\n"
+                                                     "in Scripts\\Mission\\IntroPre.txt: no main script given by "
+                                                     "\"MissionStartFile\"");
+    }
+    EXPECT_EQ(0u, manager.GetMissionCount());
+    EXPECT_EQ(std::size(startScripts), Count(ReadLog(), "Scripts\\Mission\\IntroPre.txt\n"));
+
+    // The start script alone, as the credits read theirs, may leave it out.
+    CMission alone;
+    Load(alone, startScripts[0]);
+    EXPECT_EQ("", alone.GetMainScript());
+}
+
 TEST_F(MissionTest, ACheckpointRunGivenThePlayerRacesIt)
 {
-    m_Dir.Write("Scripts/Mission/6Pre.txt", "MissionStartPos 470 0 100\n");
+    m_Dir.Write("Scripts/Mission/6Pre.txt", "MissionStartPos 470 0 100\nMissionStartFile 6.txt\n");
     CGameActor player;
     CGameActor* const previousPlayer = g_PlayerActor;
     g_PlayerActor = &player;

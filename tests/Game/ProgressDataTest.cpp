@@ -50,8 +50,8 @@ protected:
         // 13:05:09 on Friday 22 April 2005.
         const SYSTEMTIME time = {2005, 4, 5, 22, 13, 5, 9, 0};
         Win32Platform::SetFixedLocalTime(&time);
-        m_Dir.Write("Scripts/Mission/SaveAPre.txt", "MissionStartPos 0 0 0\n");
-        m_Dir.Write("Scripts/Mission/SaveBPre.txt", "MissionStartPos 0 0 0\n");
+        m_Dir.Write("Scripts/Mission/SaveAPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveA.txt\n");
+        m_Dir.Write("Scripts/Mission/SaveBPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveB.txt\n");
         m_Dir.Write("Scripts/Mission/PointPre.txt", "MissionStartPos 1.5 -2 123456.7\n");
         g_MissionManager.AddMissionClass({"SaveA", &MakePlain, false});
         g_MissionManager.AddMissionClass({"SaveB", &MakePlain, false});
