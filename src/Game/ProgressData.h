@@ -55,8 +55,9 @@ extern CProgressData g_Progress;
 std::string SaveSlotPath(int slot);
 
 // Writes the open missions in the manager's order, the granted extras, the
-// save point's start position and the local time. False, the old file kept
-// and the path logged, when it cannot be written.
+// save point's start position and the local time, on the disk before it
+// replaces the old file. False, the path logged, when it cannot be written
+// (the old file kept) or made durable.
 bool SaveProgress(const std::string& path, const CMission* savePoint);
 // The file's text for `progress` (no newline after the stamp).
 std::string ProgressText(const CProgressData& progress);
