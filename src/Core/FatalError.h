@@ -11,9 +11,9 @@
 // names that file already: a modder is sent to the file that broke, not to
 // the asset script that led to it. When another file led to that one, a
 // further line names it, and the block of it being read (CScriptBlockScope):
-// a file name cut short says nothing of where it was written.
-// The default handler shows the message box captioned
-// "umm", writes the message to stderr and the log, and ends the process with -1.
+// a file name cut short says nothing of where it was written. The default
+// handler shows the message box captioned "umm", writes the message to stderr
+// and the log, and ends the process with -1.
 [[noreturn]] void FatalError(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

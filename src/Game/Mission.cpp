@@ -133,9 +133,8 @@ bool CMission::ParsePre(CDataBuffer& reader)
     } else if (reader.Match(KEYWORD_STARTING_RADIUS)) {
         m_fStartingRadius = reader.GetFloat();
     } else if (reader.Match(KEYWORD_START_FILE)) {
-        // A value left empty would take the next keyword for the path.
-        if (!IsStartKeyword(reader.PeekString()))
-            m_MainScript = reader.GetString();
+        // A value left empty must not take the next keyword for the path.
+        m_MainScript = IsStartKeyword(reader.PeekString()) ? std::string() : reader.GetString();
     } else if (reader.Match(KEYWORD_START_CINEMA)) {
         m_StartCinema.CreateEventList();
         m_StartCinema.LoadScript(reader.GetString());

@@ -63,14 +63,16 @@ struct StartScriptCase {
     size_t m_CinemaEvents;
 };
 
-// Keywords ignore case; values stand as written; an empty script leaves the
-// mission waiting at the origin with radius 0.
+// Keywords ignore case; values stand as written, and a keyword is no value;
+// an empty script leaves the mission waiting at the origin with radius 0.
 const StartScriptCase START_SCRIPT_CASES[] = {
     {"", D3DXVECTOR3(0, 0, 0), 0.0f, "", 0},
     {"; where the mission waits\n", D3DXVECTOR3(0, 0, 0), 0.0f, "", 0},
     {"MissionStartPos 300 0.5 -110", D3DXVECTOR3(300, 0.5f, -110), 0.0f, "", 0},
     {"missionstartpos: 1, 2, 3\nStartingRadius 4.5", D3DXVECTOR3(1, 2, 3), 4.5f, "", 0},
     {"MissionStartFile Scripts\\Mission\\3.txt", D3DXVECTOR3(0, 0, 0), 0.0f, "Scripts\\Mission\\3.txt", 0},
+    {"MissionStartFile Scripts\\Mission\\3.txt\nMissionStartFile\nStartingRadius 2", D3DXVECTOR3(0, 0, 0), 2.0f, "",
+     0},
     {"MISSIONSTARTCINEMA Scripts\\Cinema\\Intro.txt ; loaded now, played when the mission begins",
      D3DXVECTOR3(0, 0, 0), 0.0f, "", 2},
 };
