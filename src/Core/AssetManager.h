@@ -80,6 +80,7 @@ void LoadAssetsFromScript(const char* file)
 
     while (!reader.IsEndOfBuffer()) {
         std::unique_ptr<T> asset(new T());
+        const CScriptBlockScope block(asset->GetClassName(), asset->GetName());
         if (!asset->Load(reader))
             FatalAssetLoad(*asset, file);
         g_AssetManager.AddAsset(asset.release());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,19 +86,38 @@ int32_t ToSigned32(const char* text)
     return static_cast<int32_t>(value);
 }
 
-// Decimal numbers only: "inf", "nan" and hexadecimal floats read as 0, as
-// they did for the game's C library. A number beyond the float range (a typo
-// such as "1e300") becomes the largest float of its sign, never infinity.
-float ToFloat(const char* text)
+// A decimal number starts here: "inf", "nan" and hexadecimal floats do not.
+bool StartsDecimalNumber(const char* text)
 {
     const char* digits = SkipSpace(text);
     if (*digits == '+' || *digits == '-')
         ++digits;
     const bool startsNumber = IsDigit(digits[0]) || (digits[0] == '.' && IsDigit(digits[1]));
-    if (!startsNumber || HasRadixPrefix(digits, 'x'))
+    return startsNumber && !HasRadixPrefix(digits, 'x');
+}
+
+// Decimal numbers only: "inf", "nan" and hexadecimal floats read as 0, as
+// they did for the game's C library. A number beyond the float range (a typo
+// such as "1e300") becomes the largest float of its sign, never infinity.
+float ToFloat(const char* text)
+{
+    if (!StartsDecimalNumber(text))
         return 0.0f;
     const double value = std::strtod(text, nullptr);
     return static_cast<float>(std::max(-LARGEST_FLOAT, std::min(LARGEST_FLOAT, value)));
+}
+
+// The whole of `text` is a decimal number that a float holds.
+bool ToFiniteFloat(const char* text, float& value)
+{
+    if (!StartsDecimalNumber(text))
+        return false;
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (*end != '\0' || !(std::fabs(number) <= LARGEST_FLOAT))
+        return false;
+    value = static_cast<float>(number);
+    return true;
 }
 
 // Skips past the end of the line (a line feed or a carriage return).
@@ -388,6 +408,14 @@ float CDataBuffer::GetFloat()
     const float value = ToFloat(CurrentToken());
     NextToken();
     return value;
+}
+
+bool CDataBuffer::GetFiniteFloat(float& value)
+{
+    value = 0.0f;
+    const bool read = ToFiniteFloat(CurrentToken(), value);
+    NextToken();
+    return read;
 }
 
 D3DXVECTOR2 CDataBuffer::GetVector2()

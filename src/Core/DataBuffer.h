@@ -67,6 +67,10 @@ public:
     uint16_t GetShort();
     int32_t GetInteger();
     float GetFloat();
+    // For numbers that must be what was written: false, value 0, unless the
+    // whole token is a decimal number within the float range, where GetFloat
+    // would read "nan" as 0 and "1e309" as the largest float.
+    bool GetFiniteFloat(float& value);
     D3DXVECTOR2 GetVector2();
     D3DXVECTOR3 GetVector3();
     // Written alpha, red, green, blue in scripts.

@@ -1,6 +1,7 @@
 #include "Core/FatalError.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,24 +25,49 @@ const int FATAL_EXIT_CODE = -1;
 
 FatalErrorHandler s_Handler = nullptr;
 
+const size_t NO_PLACE = SIZE_MAX;
+
 struct ScriptPlace {
     std::string m_File;
     uint32_t m_uLine;
+    // The block being read there, when a loader names it.
+    const char* m_BlockClass;
+    const std::string* m_pBlockName;
 };
 // The script files being read, innermost last.
 std::vector<ScriptPlace> s_ScriptPlaces;
 
-// The message and, on a line of its own cut like the message, the innermost
-// file being read.
+// A line of its own, cut like the message, unless the message says it already.
+void AppendLine(std::string& text, const std::string& file, const std::string& line)
+{
+    if (file.empty() || text.find(file) != std::string::npos)
+        return;
+    text += "\n" + line.substr(0, MESSAGE_SIZE - 1);
+}
+
+// The file that led to the innermost one, in the words of the asset loader's
+// message when a block of it was being read.
+std::string DescribeReferrer(const ScriptPlace& place)
+{
+    if (place.m_pBlockName == nullptr)
+        return "named " + DescribeScriptPlace(place.m_File, place.m_uLine);
+    return "named by object " + *place.m_pBlockName + " from: " + place.m_File + " of type " + place.m_BlockClass;
+}
+
+// The message, the innermost file being read and the file that named it.
 std::string WithScriptPlace(const char* message)
 {
     std::string text = message;
     if (s_ScriptPlaces.empty())
         return text;
     const ScriptPlace& place = s_ScriptPlaces.back();
-    if (place.m_File.empty() || text.find(place.m_File) != std::string::npos)
+    AppendLine(text, place.m_File, DescribeScriptPlace(place.m_File, place.m_uLine));
+    if (s_ScriptPlaces.size() < 2)
         return text;
-    return text + "\n" + DescribeScriptPlace(place.m_File, place.m_uLine).substr(0, MESSAGE_SIZE - 1);
+    const ScriptPlace& referrer = s_ScriptPlaces[s_ScriptPlaces.size() - 2];
+    if (referrer.m_File != place.m_File)
+        AppendLine(text, referrer.m_File, DescribeReferrer(referrer));
+    return text;
 }
 
 } // namespace
@@ -70,12 +96,29 @@ void FatalError(const char* format, ...)
 
 CScriptFileScope::CScriptFileScope(const std::string& file)
 {
-    s_ScriptPlaces.push_back(ScriptPlace{file, 0});
+    s_ScriptPlaces.push_back(ScriptPlace{file, 0, nullptr, nullptr});
 }
 
 CScriptFileScope::~CScriptFileScope()
 {
     s_ScriptPlaces.pop_back();
+}
+
+CScriptBlockScope::CScriptBlockScope(const char* className, const std::string& name)
+    : m_uPlace(s_ScriptPlaces.empty() ? NO_PLACE : s_ScriptPlaces.size() - 1)
+{
+    if (m_uPlace == NO_PLACE)
+        return;
+    s_ScriptPlaces[m_uPlace].m_BlockClass = className;
+    s_ScriptPlaces[m_uPlace].m_pBlockName = &name;
+}
+
+CScriptBlockScope::~CScriptBlockScope()
+{
+    if (m_uPlace >= s_ScriptPlaces.size())
+        return;
+    s_ScriptPlaces[m_uPlace].m_BlockClass = nullptr;
+    s_ScriptPlaces[m_uPlace].m_pBlockName = nullptr;
 }
 
 void SetScriptLine(uint32_t line)

@@ -1,6 +1,7 @@
 #pragma once
 // Unrecoverable script and set-up errors end the program here.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,8 +9,11 @@
 // installed handler. While a script file is being read (CScriptFileScope), the
 // message gets a line (cut alike) naming the innermost such file, unless it
 // names that file already: a modder is sent to the file that broke, not to
-// the asset script that led to it. The default handler shows the message box captioned
-// "umm", writes the message to stderr and the log, and ends the process with -1.
+// the asset script that led to it. When another file led to that one, a
+// further line names it, and the block of it being read (CScriptBlockScope):
+// a file name cut short says nothing of where it was written. The default
+// handler shows the message box captioned "umm", writes the message to stderr
+// and the log, and ends the process with -1.
 [[noreturn]] void FatalError(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
@@ -31,6 +35,21 @@ public:
     ~CScriptFileScope();
     CScriptFileScope(const CScriptFileScope&) = delete;
     CScriptFileScope& operator=(const CScriptFileScope&) = delete;
+};
+
+// Names the block being read in the innermost script file (an asset's class
+// and name) for as long as it lives. The name is observed, not copied: an
+// asset reads its own name after its block has begun.
+class CScriptBlockScope {
+public:
+    CScriptBlockScope(const char* className, const std::string& name);
+    ~CScriptBlockScope();
+    CScriptBlockScope(const CScriptBlockScope&) = delete;
+    CScriptBlockScope& operator=(const CScriptBlockScope&) = delete;
+
+private:
+    // The file scope it names a block of; none when no file is being read.
+    size_t m_uPlace;
 };
 
 // The line of the innermost file being read, for readers that know it (0: not known).

@@ -44,6 +44,28 @@ const char* const KEYWORD_UNLOCK_EXTRA = "UnlockExtra";
     FatalError("%s", FAILED_TO_LOAD);
 }
 
+// For a fault found once the script has been read, which names the script itself.
+[[noreturn]] void FailToLoad(const std::string& path, const std::string& reason)
+{
+    g_Log.Write(path);
+    FatalError("%s\n%s", FAILED_TO_LOAD, DescribeScriptFailure(path, 0, reason).c_str());
+}
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+bool IsStartKeyword(const std::string& word)
+{
+    for (const char* keyword : {KEYWORD_START_POS, KEYWORD_STARTING_RADIUS, KEYWORD_START_FILE,
+                                KEYWORD_START_CINEMA, KEYWORD_START_EFFECT}) {
+        if (IsEqualNoCase(word.c_str(), keyword))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CMission::CMission()
@@ -58,6 +80,15 @@ CMission::~CMission() = default;
 void CMission::LoadStartFile(const std::string& path)
 {
     LoadScript(path, &CMission::ParsePre);
+}
+
+// Caught here rather than when the player walks into the circle, where the
+// only clue would be an empty path.
+void CMission::LoadWaitingStartFile(const std::string& path)
+{
+    LoadStartFile(path);
+    if (IsBlank(m_MainScript))
+        FailToLoad(path, std::string("no main script given by \"") + KEYWORD_START_FILE + "\"");
 }
 
 void CMission::LoadMissionFile(const std::string& path)
@@ -99,7 +130,8 @@ bool CMission::ParsePre(CDataBuffer& reader)
     } else if (reader.Match(KEYWORD_STARTING_RADIUS)) {
         m_fStartingRadius = reader.GetFloat();
     } else if (reader.Match(KEYWORD_START_FILE)) {
-        m_MainScript = reader.GetString();
+        // A value left empty must not take the next keyword for the path.
+        m_MainScript = IsStartKeyword(reader.PeekString()) ? std::string() : reader.GetString();
     } else if (reader.Match(KEYWORD_START_CINEMA)) {
         m_StartCinema.CreateEventList();
         m_StartCinema.LoadScript(reader.GetString());

@@ -64,6 +64,10 @@ public:
     // keyword no class of the mission takes, or a script that cannot be read,
     // is fatal ("Mission failed to load"), the path written to the log first.
     void LoadStartFile(const std::string& path);
+    // The start script of a mission that waits in the town and is started
+    // from the main script it names: as LoadStartFile, and a script without a
+    // usable "MissionStartFile" is fatal too, naming the script and the keyword.
+    void LoadWaitingStartFile(const std::string& path);
     // The same for the main script and Parse, from a fresh start: no time
     // has passed and the mission is neither won, failed nor finished.
     void LoadMissionFile(const std::string& path);

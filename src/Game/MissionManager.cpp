@@ -102,7 +102,7 @@ CMission* CMissionManager::CreateMission(const std::string& name)
 // load never waits in the list.
 CMission* CMissionManager::AddMission(std::unique_ptr<CMission> mission, const std::string& name)
 {
-    mission->LoadStartFile(MISSION_FOLDER + name + START_SCRIPT_SUFFIX);
+    mission->LoadWaitingStartFile(MISSION_FOLDER + name + START_SCRIPT_SUFFIX);
     mission->SetName(name);
     m_Missions.push_back(std::move(mission));
     return m_Missions.back().get();

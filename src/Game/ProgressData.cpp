@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
+#include <unordered_set>
+#include <utility>
 
 #include "Actors/GameActor.h"
 #include "Core/DataBuffer.h"
@@ -70,6 +72,30 @@ void ReadNames(CDataBuffer& reader, std::vector<std::string>& names)
 {
     while (reader.Match(ENTRY_MARK))
         names.push_back(reader.GetString());
+}
+
+// A mission is open once: a name listed again would wait in the town again
+// (a save listing one thousands of times slows every frame). The first keeps
+// its place.
+void ReadMissionNames(CDataBuffer& reader, std::vector<std::string>& names)
+{
+    std::unordered_set<std::string> listed(names.begin(), names.end());
+    while (reader.Match(ENTRY_MARK)) {
+        std::string name = reader.GetString();
+        if (listed.insert(name).second)
+            names.push_back(std::move(name));
+    }
+}
+
+// Play resumes where the numbers say: one that is not a finite number (a
+// typo, "nan", "1e309") would strand the player, so the save is refused.
+bool ReadPosition(CDataBuffer& reader, D3DXVECTOR3& position)
+{
+    D3DXVECTOR3 read;
+    if (!reader.GetFiniteFloat(read.x) || !reader.GetFiniteFloat(read.y) || !reader.GetFiniteFloat(read.z))
+        return false;
+    position = read;
+    return true;
 }
 
 void LogUnknownWord(const std::string& path, const std::string& word)
@@ -230,13 +256,16 @@ bool LoadProgress(const std::string& path, CProgressData& out)
     bool missions = false, extras = false, position = false, stamp = false;
     while (!reader.IsEndOfBuffer()) {
         if (reader.Match(KEYWORD_MISSIONS)) {
-            ReadNames(reader, read.m_MissionsOpen);
+            ReadMissionNames(reader, read.m_MissionsOpen);
             missions = true;
         } else if (reader.Match(KEYWORD_EXTRAS)) {
             ReadNames(reader, read.m_ExtrasOpen);
             extras = true;
         } else if (reader.Match(KEYWORD_POSITION)) {
-            read.m_StartingPos = reader.GetVector3();
+            if (!ReadPosition(reader, read.m_StartingPos)) {
+                g_Log.Write(path + ": the starting position does not read, file not loaded");
+                return false;
+            }
             position = true;
         } else if (reader.Match(KEYWORD_STAMP)) {
             if (!read.m_TimeStamp.Read(reader)) {

@@ -55,13 +55,16 @@ extern CProgressData g_Progress;
 std::string SaveSlotPath(int slot);
 
 // Writes the open missions in the manager's order, the granted extras, the
-// save point's start position and the local time. False, the old file kept
-// and the path logged, when it cannot be written.
+// save point's start position and the local time, on the disk before it
+// replaces the old file. False, the path logged, when it cannot be written
+// (the old file kept) or made durable.
 bool SaveProgress(const std::string& path, const CMission* savePoint);
 // The file's text for `progress` (no newline after the stamp).
 std::string ProgressText(const CProgressData& progress);
-// True only when the file holds all four keyword lines and each reads; else
-// `out` is left as it was. An unknown word is logged with the file's name.
+// True only when the file holds all four keyword lines and each reads (the
+// position as three finite numbers); else `out` is left as it was, and a
+// file that opens but does not read is logged with its name. A mission named
+// twice is kept once.
 bool LoadProgress(const std::string& path, CProgressData& out);
 bool LoadProgressFile(const std::string& path);
 // Play resumes from `progress`: the level built afresh from its script, the

@@ -1,6 +1,6 @@
 // A broken file that an asset script leads to stops start-up with a message
-// naming that file (and the line where its reader knows it), not only the
-// asset script that named it.
+// naming that file (and the line where its reader knows it), and the block of
+// the asset script that named it.
 
 #include <functional>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Actors/GameActor.h"
 #include "Core/AssetManager.h"
 #include "Effects/Effect.h"
 #include "Effects/ParticleSystem.h"
@@ -48,6 +49,11 @@ void LoadLevelObjects()
     LoadAssetsFromScript<CLevelObject>("Scripts\\LevelObjects.txt");
 }
 
+void LoadGameActors()
+{
+    LoadAssetsFromScript<CGameActor>("Scripts\\GameActors.txt");
+}
+
 std::string Particles(const std::string& sequence)
 {
     return "ParticleSystem \"Smoke\" 1\n{\n  EventSequence \"s\"\n  {\n" + sequence + "\n  }\n}\n";
@@ -80,7 +86,8 @@ TEST(BrokenScriptFileTest, TheFatalMessageNamesTheInnermostFile)
          {{"Scripts/EffectSystems.txt", EFFECT_BLOCK},
           {"Scripts/Effects/Boom.txt", effectHead + "  Mesh 1 Asset = \"Gone\"\n}\n"}},
          LoadEffects,
-         "No assets of type <CDisplayMesh> are currently stored\nin Scripts\\Effects\\Boom.txt, line 4"},
+         "No assets of type <CDisplayMesh> are currently stored\nin Scripts\\Effects\\Boom.txt, line 4\n"
+         "named by object Boom from: Scripts\\EffectSystems.txt of type CEffect"},
         {"a particle script error",
          {{"Scripts/ParticleSytems.txt", PARTICLE_BLOCK},
           {"Scripts/Particles/Smoke.txt", Particles("    Lifetime = 1\n    at 0 Size 2")}},
@@ -94,7 +101,8 @@ TEST(BrokenScriptFileTest, TheFatalMessageNamesTheInnermostFile)
          {{"Scripts/ParticleSytems.txt", PARTICLE_BLOCK},
           {"Scripts/Particles/Smoke.txt", Particles("\n    Texture = \"Gone\"")}},
          LoadParticleSystems,
-         "No assets of type <CTexture> are currently stored\nin Scripts\\Particles\\Smoke.txt, line 6"},
+         "No assets of type <CTexture> are currently stored\nin Scripts\\Particles\\Smoke.txt, line 6\n"
+         "named by object Smoke from: Scripts\\ParticleSytems.txt of type CParticleEmitter"},
         {"a missing asset script",
          {},
          LoadEffects,
@@ -106,7 +114,12 @@ TEST(BrokenScriptFileTest, TheFatalMessageNamesTheInnermostFile)
         {"a missing collision file",
          {{"Scripts/LevelObjects.txt", "LevelObject Crate\n CollisionData Scripts\\Collision\\Gone.txt\n"}},
          LoadLevelObjects,
-         "Unable to initialize data buffer\nin Scripts\\Collision\\Gone.txt"},
+         "Unable to initialize data buffer\nin Scripts\\Collision\\Gone.txt\n"
+         "named by object Crate from: Scripts\\LevelObjects.txt of type CLevelObject"},
+        {"a script cut inside a file name",
+         {{"Scripts/GameActors.txt", "GameActor Lizard\n WalkSpeed 3\n CollisionData   Scr"}},
+         LoadGameActors,
+         "Unable to initialize data buffer\nin Scr\nnamed by object Lizard from: Scripts\\GameActors.txt of type CGameActor"},
     };
     for (const BrokenFiles& c : cases) {
         SCOPED_TRACE(c.m_What);

@@ -119,6 +119,25 @@ TEST(DataBufferRead, ShortIntegerAndFloat)
     EXPECT_TRUE(buffer.IsEndOfBuffer());
 }
 
+// Only a whole decimal token within the float range is the number written;
+// every token is stepped past either way.
+TEST(DataBufferRead, FiniteFloatsAreOnlyWholeNumbersAFloatHolds)
+{
+    CDataBuffer buffer = Load("1.5 -2e3 .25 3.40282e38 1e-300 3.5kg inf 0x1p3 abc 1e300 -1e39 1e999 nan - .");
+    const struct {
+        bool read;
+        float value;
+    } expected[] = {{true, 1.5f}, {true, -2000.0f}, {true, 0.25f}, {true, 3.40282e38f}, {true, 0.0f},
+                    {false, 0.0f}, {false, 0.0f}, {false, 0.0f}, {false, 0.0f}, {false, 0.0f},
+                    {false, 0.0f}, {false, 0.0f}, {false, 0.0f}, {false, 0.0f}, {false, 0.0f}};
+    for (const auto& e : expected) {
+        float value = -1.0f;
+        EXPECT_EQ(e.read, buffer.GetFiniteFloat(value)) << e.value;
+        EXPECT_EQ(e.value, value);
+    }
+    EXPECT_TRUE(buffer.IsEndOfBuffer());
+}
+
 TEST(DataBufferRead, VectorsColourAndMatrix)
 {
     CDataBuffer buffer = Load("1 2\n1 2 3\n1, 0.5, 0.25, 0\n"

@@ -33,12 +33,32 @@ TEST(FatalErrorTest, NamesTheInnermostScriptFileBeingRead)
     {
         CScriptFileScope inner("Scripts\\Levels\\Nodes.txt");
         SetScriptLine(7);
-        EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\Levels\\Nodes.txt, line 7");
-        // A message that names the file already is left as it is.
+        // The file that led to it is named too.
+        EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\Levels\\Nodes.txt, line 7\nnamed in Scripts\\Levels.txt");
+        // A file that the message names already is not named again.
         EXPECT_FATAL(FatalError("Bad token in %s", "Scripts\\Levels\\Nodes.txt"),
-                     "Bad token in Scripts\\Levels\\Nodes.txt");
+                     "Bad token in Scripts\\Levels\\Nodes.txt\nnamed in Scripts\\Levels.txt");
+        EXPECT_FATAL(FatalError("Bad token in %s", "Scripts\\Levels.txt"),
+                     "Bad token in Scripts\\Levels.txt\nin Scripts\\Levels\\Nodes.txt, line 7");
     }
     EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\Levels.txt");
+}
+
+// The block's name is read after the block begins: the message takes it as it is then.
+TEST(FatalErrorTest, NamesTheBlockWhoseFileLedToTheInnermostOne)
+{
+    std::string name;
+    CScriptFileScope outer("Scripts\\GameActors.txt");
+    {
+        const CScriptBlockScope block("CGameActor", name);
+        name = "Lizard";
+        EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\GameActors.txt");
+        CScriptFileScope inner("Scripts\\Collision\\Walker.txt");
+        EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\Collision\\Walker.txt\n"
+                                        "named by object Lizard from: Scripts\\GameActors.txt of type CGameActor");
+    }
+    CScriptFileScope inner("Scripts\\Collision\\Walker.txt");
+    EXPECT_FATAL(FatalError("Bad"), "Bad\nin Scripts\\Collision\\Walker.txt\nnamed in Scripts\\GameActors.txt");
 }
 
 TEST(FatalErrorDeathTest, DefaultHandlerReportsLogsAndExitsWithMinusOne)

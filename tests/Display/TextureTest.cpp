@@ -157,7 +157,9 @@ TEST_F(CTextureTest, ScriptFaultsStopTheLoader)
         const char* script;
         const char* message;
     } cases[] = {
-        {"Texture gone\nImageFilename Assets\\Images\\gone.bmp\n", "Could not find image file <Assets\\Images\\gone.bmp>"},
+        {"Texture gone\nImageFilename Assets\\Images\\gone.bmp\n",
+         "Could not find image file <Assets\\Images\\gone.bmp>\n"
+         "named by object gone from: Scripts\\Textures.txt of type CTexture"},
         {"Texture bare\nColorKey True\n",
          "Unable to intialize object bare from: Scripts\\Textures.txt of type CTexture"},
         {"Texture wide\nImageFilename Assets\\Images\\wide.bmp\n",
@@ -171,7 +173,8 @@ TEST_F(CTextureTest, ScriptFaultsStopTheLoader)
     m_Dir.Write("Assets/Images/broken.bmp", "BM not really a bitmap");
     m_Dir.Write("Scripts/Textures.txt", "Texture broken\nImageFilename Assets\\Images\\broken.bmp\n");
     EXPECT_FATAL(LoadAssetsFromScript<CTexture>("Scripts\\Textures.txt"),
-                 "Could not find image file <Assets\\Images\\broken.bmp>");
+                 "Could not find image file <Assets\\Images\\broken.bmp>\n"
+                 "named by object broken from: Scripts\\Textures.txt of type CTexture");
 }
 
 TEST_F(CTextureTest, TheShippedTexturesLoadAndReleaseBeforeTheDevice)

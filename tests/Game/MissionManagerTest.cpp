@@ -352,7 +352,7 @@ TEST_F(MissionManagerTest, ShippedClassesAreCreatedByNameAndTheRacesGetThePlayer
 {
     const Names shipped = {"3", "5", "6", "SaveMission", "Intro", "2", "4"};
     for (const std::string& name : shipped)
-        m_Dir.Write("Scripts/Mission/" + name + "Pre.txt", "MissionStartPos 1 2 3\n");
+        m_Dir.Write("Scripts/Mission/" + name + "Pre.txt", "MissionStartPos 1 2 3\nMissionStartFile " + name + ".txt\n");
     for (const std::string& name : shipped) {
         SCOPED_TRACE(name);
         CMission* mission = m_Manager.CreateMission(name);

@@ -65,14 +65,16 @@ struct StartScriptCase {
     size_t m_CinemaEvents;
 };
 
-// Keywords ignore case; values stand as written; an empty script leaves the
-// mission waiting at the origin with radius 0.
+// Keywords ignore case; values stand as written, and a keyword is no value;
+// an empty script leaves the mission waiting at the origin with radius 0.
 const StartScriptCase START_SCRIPT_CASES[] = {
     {"", D3DXVECTOR3(0, 0, 0), 0.0f, "", 0},
     {"; where the mission waits\n", D3DXVECTOR3(0, 0, 0), 0.0f, "", 0},
     {"MissionStartPos 300 0.5 -110", D3DXVECTOR3(300, 0.5f, -110), 0.0f, "", 0},
     {"missionstartpos: 1, 2, 3\nStartingRadius 4.5", D3DXVECTOR3(1, 2, 3), 4.5f, "", 0},
     {"MissionStartFile Scripts\\Mission\\3.txt", D3DXVECTOR3(0, 0, 0), 0.0f, "Scripts\\Mission\\3.txt", 0},
+    {"MissionStartFile Scripts\\Mission\\3.txt\nMissionStartFile\nStartingRadius 2", D3DXVECTOR3(0, 0, 0), 2.0f, "",
+     0},
     {"MISSIONSTARTCINEMA Scripts\\Cinema\\Intro.txt ; loaded now, played when the mission begins",
      D3DXVECTOR3(0, 0, 0), 0.0f, "", 2},
 };
@@ -241,8 +243,9 @@ TEST_F(MissionTest, TheIntroductionTakesAINormalPedBeforeAnyKeyword)
 
 TEST_F(MissionTest, TheManagerCreatesTheSavePointAndTheIntroductionFromTheirStartScripts)
 {
-    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 380 0 170\nStartingRadius 1.5\n");
-    m_Dir.Write("Scripts/Mission/IntroPre.txt", "AINormalPed\nMissionStartPos 362 0 172\n");
+    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt",
+                "MissionStartPos 380 0 170\nStartingRadius 1.5\nMissionStartFile SaveMission.txt\n");
+    m_Dir.Write("Scripts/Mission/IntroPre.txt", "AINormalPed\nMissionStartPos 362 0 172\nMissionStartFile Intro.txt\n");
     CMissionManager manager;
     CMission* save = manager.CreateMission("SaveMission");
     CMission* intro = manager.CreateMission("Intro");
@@ -268,9 +271,37 @@ TEST_F(MissionTest, TheManagerCreatesTheSavePointAndTheIntroductionFromTheirStar
     EXPECT_EQ(0u, manager.GetMissionCount());
 }
 
+// A mission waiting in the town must name the script it starts from: the
+// fault shows when the script is read, not when the player arrives.
+TEST_F(MissionTest, AWaitingMissionWithoutAMainScriptStopsTheGameNamingTheScriptAndTheKeyword)
+{
+    const char* const startScripts[] = {
+        "MissionStartPos 336 0.5 180\nStartingRadius 4\n",
+        "MissionStartPos 336 0.5 180\nMissionStartFile",
+        "MissionStartFile \"\"\nMissionStartPos 336 0.5 180\n",
+        "MissionStartFile \"  \"\n",
+        "MissionStartFile\nStartLocationEffect Marker\n",
+    };
+    CMissionManager manager;
+    for (const char* text : startScripts) {
+        SCOPED_TRACE(text);
+        m_Dir.Write("Scripts/Mission/IntroPre.txt", text);
+        EXPECT_FATAL(manager.CreateMission("Intro"), "Mission failed to load\n"
+                                                     "in Scripts\\Mission\\IntroPre.txt: no main script given by "
+                                                     "\"MissionStartFile\"");
+    }
+    EXPECT_EQ(0u, manager.GetMissionCount());
+    EXPECT_EQ(std::size(startScripts), Count(ReadLog(), "Scripts\\Mission\\IntroPre.txt\n"));
+
+    // The start script alone, as the credits read theirs, may leave it out.
+    CMission alone;
+    Load(alone, startScripts[0]);
+    EXPECT_EQ("", alone.GetMainScript());
+}
+
 TEST_F(MissionTest, ACheckpointRunGivenThePlayerRacesIt)
 {
-    m_Dir.Write("Scripts/Mission/6Pre.txt", "MissionStartPos 470 0 100\n");
+    m_Dir.Write("Scripts/Mission/6Pre.txt", "MissionStartPos 470 0 100\nMissionStartFile 6.txt\n");
     CGameActor player;
     CGameActor* const previousPlayer = g_PlayerActor;
     g_PlayerActor = &player;

@@ -50,8 +50,8 @@ protected:
         // 13:05:09 on Friday 22 April 2005.
         const SYSTEMTIME time = {2005, 4, 5, 22, 13, 5, 9, 0};
         Win32Platform::SetFixedLocalTime(&time);
-        m_Dir.Write("Scripts/Mission/SaveAPre.txt", "MissionStartPos 0 0 0\n");
-        m_Dir.Write("Scripts/Mission/SaveBPre.txt", "MissionStartPos 0 0 0\n");
+        m_Dir.Write("Scripts/Mission/SaveAPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveA.txt\n");
+        m_Dir.Write("Scripts/Mission/SaveBPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveB.txt\n");
         m_Dir.Write("Scripts/Mission/PointPre.txt", "MissionStartPos 1.5 -2 123456.7\n");
         g_MissionManager.AddMissionClass({"SaveA", &MakePlain, false});
         g_MissionManager.AddMissionClass({"SaveB", &MakePlain, false});
@@ -158,6 +158,13 @@ TEST_F(ProgressDataTest, ReadsOnlyWholeSavesAndRefusesTheRestUnchanged)
         {"minute 60", missions + extras + position + "TimeStamp: 04/22/05 13:60:09", false, ""},
         {"a day of zero", missions + extras + position + "TimeStamp: 04/0/05 13:05:09", false, ""},
         {"Freakout", missions + "Freakout\n" + extras + position + stamp, false, ""},
+        {"nan in the position", missions + extras + "StartingPos: nan 0 0\n" + stamp, false, ""},
+        {"inf in the position", missions + extras + "StartingPos: 0 -inf 0\n" + stamp, false, ""},
+        {"beyond a double", missions + extras + "StartingPos: 1e309 0 0\n" + stamp, false, ""},
+        {"beyond a float", missions + extras + "StartingPos: 0 0 -4e38\n" + stamp, false, ""},
+        {"a word in the position", missions + extras + "StartingPos: 1 two 3\n" + stamp, false, ""},
+        {"a number cut by a letter", missions + extras + "StartingPos: 1 2 3x\n" + stamp, false, ""},
+        {"the position cut short", missions + extras + "StartingPos: 1 2\n" + stamp, false, ""},
         {"an empty file", "", false, ""},
     };
     for (const auto& c : cases) {
@@ -193,6 +200,28 @@ TEST_F(ProgressDataTest, AnUnknownWordIsLoggedWithTheFileName)
     EXPECT_NE(log.find(lines), std::string::npos) << log;
 }
 
+TEST_F(ProgressDataTest, ARefusedPositionIsLoggedWithTheFileName)
+{
+    m_Dir.Write(SLOT_FILE, "MissionsOpen\n\nExtrasOpen\n\nStartingPos: nan 0 0\nTimeStamp: 04/22/05 13:05:09");
+    CProgressData read;
+    EXPECT_FALSE(LoadProgress(SLOT, read));
+    EXPECT_NE(ReadLog().find(std::string(SLOT) + ": the starting position does not read, file not loaded"),
+              std::string::npos);
+}
+
+// However often a mission is listed, it is open once, where it was first named.
+TEST_F(ProgressDataTest, AMissionNamedTwiceIsKeptOnce)
+{
+    std::string missions = "MissionsOpen\n#:2 #:1 #:2 ";
+    for (int i = 0; i < 20000; ++i)
+        missions += "#:1 ";
+    m_Dir.Write(SLOT_FILE, missions + "\nExtrasOpen\n\nStartingPos: 0 0 0\nTimeStamp: 04/22/05 13:05:09\n"
+                                      "MissionsOpen #:3 #:2");
+    CProgressData read;
+    ASSERT_TRUE(LoadProgress(SLOT, read));
+    EXPECT_EQ(read.m_MissionsOpen, (std::vector<std::string>{"2", "1", "3"}));
+}
+
 TEST_F(ProgressDataTest, TheFirstDifferingFieldDecidesWhichIsLater)
 {
     const CTimeStamp stamp = Stamp(5, 4, 22, 13, 5, 9);
@@ -212,6 +241,18 @@ TEST_F(ProgressDataTest, AFailedWriteKeepsTheOldSave)
     EXPECT_FALSE(SaveProgress(SLOT, nullptr));
     EXPECT_EQ(m_Dir.Read(SLOT_FILE), SAVED_TEXT);
     EXPECT_NE(ReadLog().find(std::string("Cannot write the save ") + SLOT), std::string::npos);
+}
+
+// A save killed mid-write leaves its temporary file; the next save of the
+// slot writes over it and renames it into place.
+TEST_F(ProgressDataTest, ATemporaryFileLeftByAKilledSaveIsWrittenOver)
+{
+    m_Dir.Write(SLOT_FILE, "MissionsOpen\n\nExtrasOpen\n\nStartingPos: 0 0 0\nTimeStamp: 01/01/05 00:00:00");
+    m_Dir.Write("Saves/3.txt.new", std::string(SAVED_TEXT) + std::string(4096, '#'));
+    OpenSomeProgress();
+    ASSERT_TRUE(SaveProgress(SLOT, &m_SavePoint));
+    EXPECT_EQ(m_Dir.Read(SLOT_FILE), SAVED_TEXT);
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() + "/Saves/3.txt.new"));
 }
 
 TEST_F(ProgressDataTest, AMissingSavesFolderIsCreated)

@@ -38,7 +38,8 @@ protected:
         g_PlayerActor = &g_Player;
         g_Player.CreatePhysics();
         for (const char* name : {"SaveA", "SaveB"}) {
-            m_Dir.Write(std::string("Scripts/Mission/") + name + "Pre.txt", "MissionStartPos 0 0 0\n");
+            m_Dir.Write(std::string("Scripts/Mission/") + name + "Pre.txt",
+                        std::string("MissionStartPos 0 0 0\nMissionStartFile ") + name + ".txt\n");
             g_MissionManager.AddMissionClass({name, &MakePlain, false});
         }
     }

@@ -200,8 +200,10 @@ TEST_F(CTerrainTest, BadMeshListsAreFatal)
         {"1 2048 Cells\\cell_0_0.x", invalidSize},
         {"2 1 Cells\\cell_0_0.x", invalidList},
         {"1 1 Cells\\cell_0_0.x 1 1 Cells\\cell_0_0.x", invalidList},
-        {"1 1 Cells\\flat.x", "Terrain failed to load mesh file\nin Assets\\Meshes\\Cells\\flat.x"},
-        {"1 1 Cells\\missing.x", "Terrain failed to load mesh file\nin Assets\\Meshes\\Cells\\missing.x"},
+        {"1 1 Cells\\flat.x",
+         "Terrain failed to load mesh file\nin Assets\\Meshes\\Cells\\flat.x\nnamed in Scripts\\Levels\\List.txt"},
+        {"1 1 Cells\\missing.x",
+         "Terrain failed to load mesh file\nin Assets\\Meshes\\Cells\\missing.x\nnamed in Scripts\\Levels\\List.txt"},
     };
     for (const Case& c : cases) {
         m_Dir.Write("Scripts/Levels/List.txt", c.list);

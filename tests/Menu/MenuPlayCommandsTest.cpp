@@ -114,7 +114,8 @@ protected:
         m_Dir.Write("Scripts/Mission/RunPre.txt", "MissionStartPos 20 0.5 30\nStartingRadius 3\n"
                                                   "MissionStartFile Scripts\\Mission\\Run.txt\n");
         m_Dir.Write("Scripts/Mission/Run.txt", "TimeRatio 0.5\n");
-        m_Dir.Write("Scripts/Mission/WaitPre.txt", "MissionStartPos 100 0.5 100\nStartingRadius 3\n");
+        m_Dir.Write("Scripts/Mission/WaitPre.txt",
+                    "MissionStartPos 100 0.5 100\nStartingRadius 3\nMissionStartFile Scripts\\Mission\\Wait.txt\n");
         m_Dir.Write("Scripts/Mission/CreditsPre.txt", "MissionStartPos 9 0 9\n");
         m_Dir.Write("Scripts/Mission/Credits.txt", "TimeRatio 1\n");
         g_MissionManager.AddMissionClass({"Run", &MakeRunning, false});

@@ -313,7 +313,7 @@ TEST_F(MenuScreensTest, NewGameEntersPlayClosesTheMenuAndIsNeverTheScreenOfThatN
 TEST_F(MenuScreensTest, NewGamePutsThePlayerWhereTheIntroductionWaits)
 {
     LoadAllScreens();
-    m_Dir.Write("Scripts/Mission/IntroPre.txt", "MissionStartPos -62 0.5 -58\n");
+    m_Dir.Write("Scripts/Mission/IntroPre.txt", "MissionStartPos -62 0.5 -58\nMissionStartFile Intro.txt\n");
     ASSERT_TRUE(g_Physics.Init());
     CGameActor player;
     player.CreatePhysics();

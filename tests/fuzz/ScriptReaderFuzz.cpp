@@ -2,6 +2,7 @@
 // both separator sets and walks every read over the tokens. Any crash,
 // sanitizer report, hang or broken token invariant is a finding.
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +84,14 @@ void TryBool(CDataBuffer& buffer, bool step)
     }
 }
 
+// A number read as written is finite, and a refused one reads as 0.
+void RequireFiniteRead(CDataBuffer& buffer)
+{
+    float value = -1.0f;
+    const bool read = buffer.GetFiniteFloat(value);
+    Require(read ? std::isfinite(value) : value == 0.0f, "a refused or non-finite number read");
+}
+
 // One read of every kind in turn, until the end (bounded, so a reader that
 // stopped stepping shows up as a trap rather than a hang).
 void WalkReads(CDataBuffer& buffer, size_t scriptSize)
@@ -94,7 +103,12 @@ void WalkReads(CDataBuffer& buffer, size_t scriptSize)
         case 0: buffer.GetInt(); break;
         case 1: buffer.GetShort(); break;
         case 2: buffer.GetInteger(); break;
-        case 3: buffer.GetFloat(); break;
+        case 3:
+            if (step % 24 == 3)
+                buffer.GetFloat();
+            else
+                RequireFiniteRead(buffer);
+            break;
         case 4: buffer.GetVector2(); break;
         case 5: buffer.GetVector3(); break;
         case 6: buffer.GetColor(); break;

@@ -86,14 +86,24 @@ void ReadHUD()
     hud.Load(g_PlayerActor);
 }
 
+// Read as the mission manager reads the start script of a mission that waits in the town.
 template <class Mission>
 void ReadMissionStart(const char* path)
 {
     Mission mission;
-    mission.LoadStartFile(path);
+    mission.LoadWaitingStartFile(path);
 }
 
 #define MISSION_START(Mission, path) {path, [] { ReadMissionStart<Mission>(path); }}
+
+// The credits are started from the menu with a main script of their own.
+const char* const CREDITS_START = "Scripts\\Mission\\CreditsPre.txt";
+
+void ReadCreditsStart()
+{
+    CTimedCheckPointMission credits;
+    credits.LoadStartFile(CREDITS_START);
+}
 
 // Loaded as a mission loads it (a broken script ends in the fatal error),
 // then played for a while, so that what was read also runs. The cameras and
@@ -178,7 +188,8 @@ void ReadMissionInLevel(const char* path, void (CMission::*load)(const std::stri
 
 #define MISSION_MAIN(path) {path, [] { ReadMissionInLevel(path, &CMission::LoadMissionFile); }}
 #define MISSION_MAIN_AS(path, Mission) {path, [] { ReadMissionInLevel<Mission>(path, &CMission::LoadMissionFile); }}
-#define MISSION_START_PLACING(Mission, path) {path, [] { ReadMissionInLevel<Mission>(path, &CMission::LoadStartFile); }}
+#define MISSION_START_PLACING(Mission, path)                                                                   \
+    {path, [] { ReadMissionInLevel<Mission>(path, &CMission::LoadWaitingStartFile); }}
 
 const char* const SAVE = "Saves\\1.txt";
 
@@ -221,7 +232,7 @@ const GameFileFuzzTarget& ThisFuzzTarget()
             MISSION_MAIN_AS("Scripts\\Mission\\6.txt", CTimedCheckPointMission),
             MISSION_MAIN_AS("Scripts\\Mission\\Intro.txt", CMissionIntro),
             {SAVE, ReadSave},
-            MISSION_START(CTimedCheckPointMission, "Scripts\\Mission\\CreditsPre.txt"),
+            {CREDITS_START, ReadCreditsStart},
             MISSION_MAIN_AS("Scripts\\Mission\\Credits.txt", CTimedCheckPointMission),
             MISSION_START_PLACING(CMission0, "Scripts\\Mission\\0Pre.txt"),
             MISSION_MAIN_AS("Scripts\\Mission\\0.txt", CMission0),

@@ -1,5 +1,8 @@
 #include "platform/files/Files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -100,6 +103,22 @@ FILE* Open(const std::string& gamePath, const char* mode)
     const bool writing = m.find('w') != std::string::npos || m.find('a') != std::string::npos;
     const std::string path = writing ? ResolveWritePath(gamePath) : ResolvePath(gamePath);
     return std::fopen(path.c_str(), m.c_str());
+}
+
+bool FlushToDisk(FILE* file)
+{
+    if (file == nullptr || std::fflush(file) != 0)
+        return false;
+    return fsync(fileno(file)) == 0;
+}
+
+bool FlushFolder(const std::string& path)
+{
+    const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool flushed = fsync(folder) == 0;
+    return close(folder) == 0 && flushed;
 }
 
 } // namespace Files

@@ -21,4 +21,12 @@ std::string ResolveWritePath(const std::string& gamePath);
 // fopen through the resolver; a mode with 'w' or 'a' creates the parent folders.
 FILE* Open(const std::string& gamePath, const char* mode);
 
+// Hands what was written to `file` down to the disk: the stream's buffer to
+// the system, and the system's to the device, so that it survives a power
+// cut. False when either step fails.
+bool FlushToDisk(FILE* file);
+// The same for the entries of the folder at `path` (a real path), so that a
+// file just created or renamed there is found after a power cut.
+bool FlushFolder(const std::string& path);
+
 } // namespace Files

@@ -70,4 +70,29 @@ TEST_F(FilesTest, WritingCreatesFoldersAndReusesExistingOnes)
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() + "/SCRIPTS"));
 }
 
+// What cannot reach a disk is not reported as flushed: the full device
+// refuses the buffered bytes, the null device keeps nothing to sync.
+TEST_F(FilesTest, FlushingReachesTheDiskOrSaysItDidNot)
+{
+    std::FILE* file = Files::Open("Saves\2.txt", "wb");
+    ASSERT_NE(nullptr, file);
+    std::fputs("saved", file);
+    EXPECT_TRUE(Files::FlushToDisk(file));
+    std::fclose(file);
+    EXPECT_EQ("saved", ReadAll("Saves\2.txt"));
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+        SCOPED_TRACE(device);
+        std::FILE* stream = std::fopen(device, "wb");
+        ASSERT_NE(nullptr, stream);
+        std::fputs("saved", stream);
+        EXPECT_FALSE(Files::FlushToDisk(stream));
+        std::fclose(stream);
+    }
+    EXPECT_FALSE(Files::FlushToDisk(nullptr));
+
+    EXPECT_TRUE(Files::FlushFolder(m_Dir.Path() + "/Saves"));
+    EXPECT_FALSE(Files::FlushFolder(m_Dir.Path() + "/Gone"));
+    EXPECT_FALSE(Files::FlushFolder(m_Dir.Path() + "/Saves/1.txt")) << "a file is no folder";
+}
+
 } // namespace
