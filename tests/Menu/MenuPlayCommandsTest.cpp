@@ -415,7 +415,8 @@ TEST_F(MenuPlayCommandsTest, AMenuOverPlayShowsItsOwnTextsOnly)
     LoadAllScreens();
     m_Manager.PopScreen();
     g_TextMaster.Enable();
-    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n");
+    m_Dir.Write("Scripts/Mission/SaveMissionPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n"
+                                                      "MissionStartFile Scripts\\Mission\\Prompt.txt\n");
     m_Dir.Write("Scripts/Mission/PromptPre.txt", "MissionStartPos 60 1 60\nStartingRadius 3\n"
                                                  "MissionStartFile Scripts\\Mission\\Prompt.txt\n");
     m_Dir.Write("Scripts/Mission/Prompt.txt", "TimeRatio 1\n");
