@@ -157,6 +157,23 @@ private:
     const NxScene& m_Scene;
 };
 
+// Whether a ray or an overlap test asking for these kinds of shapes looks at
+// the actor at all.
+bool IsQueried(const NxActor* actor, NxShapesType shapeType)
+{
+    if (actor == nullptr || actor->isReleasePending() || actor->readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    return (shapeType & (actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES)) != 0;
+}
+
+// Tyres are no geometry: queries pass them.
+bool IsQueried(const NxShape& shape, NxU32 groups)
+{
+    const NxCollisionGroup group = shape.getGroup();
+    const bool inMask = group < NX_NUM_COLLISION_GROUPS && ((groups >> group) & 1u) != 0;
+    return inMask && !shape.isReleasePending() && !shape.isVirtual();
+}
+
 // Casts the ray against each shape of each actor whose bounds it crosses,
 // keeping the nearest shape that the group mask and shape kinds allow.
 class ClosestShapeRay : public btBroadphaseRayCallback {
@@ -184,16 +201,13 @@ public:
     {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const NxActor* actor = ActorOf(object);
-        if (actor == nullptr || actor->isReleasePending() || actor->readActorFlag(NX_AF_DISABLE_COLLISION))
-            return true;
-        if ((m_ShapeType & (actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES)) == 0)
+        if (!IsQueried(actor, m_ShapeType))
             return true;
         if (m_pRider != nullptr && !canCarry(*actor))
             return true;
-        // Tyres are no geometry: rays pass them.
         for (NxU32 i = 0; i < actor->getNbShapes(); ++i) {
             NxShape* shape = actor->getShapes()[i];
-            if (!inMask(shape->getGroup()) || shape->isReleasePending() || shape->isVirtual())
+            if (!IsQueried(*shape, m_Groups))
                 continue;
             m_Result.m_pCurrentShape = shape;
             m_Result.m_CurrentTransform = ToBullet(actor->getGlobalPose() * shape->getRigidLocalPose());
@@ -227,11 +241,6 @@ private:
         btVector3 m_Normal = btVector3(0, 0, 0);
     };
 
-    bool inMask(NxCollisionGroup group) const
-    {
-        return group < NX_NUM_COLLISION_GROUPS && ((m_Groups >> group) & 1u) != 0;
-    }
-
     // A car's tyres pass its own body and its doors, and what does not push.
     bool canCarry(const NxActor& actor) const
     {
@@ -244,6 +253,41 @@ private:
     NxShapesType m_ShapeType;
     const NxActor* m_pRider;
     Result m_Result;
+};
+
+// Looks for a shape whose own bounds overlap the box, among the actors
+// whose bounds do.
+class OverlapBoundsTest : public btBroadphaseAabbCallback {
+public:
+    OverlapBoundsTest(const btVector3& low, const btVector3& high, NxU32 groups, NxShapesType shapeType)
+        : m_Low(low), m_High(high), m_Groups(groups), m_ShapeType(shapeType)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const NxActor* actor = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (m_bFound || !IsQueried(actor, m_ShapeType))
+            return true;
+        for (NxU32 i = 0; i < actor->getNbShapes() && !m_bFound; ++i) {
+            const NxShape* shape = actor->getShapes()[i];
+            if (!IsQueried(*shape, m_Groups))
+                continue;
+            NxBounds3 bounds;
+            shape->getWorldBounds(bounds);
+            m_bFound = TestAabbAgainstAabb2(ToBullet(bounds.min), ToBullet(bounds.max), m_Low, m_High);
+        }
+        return true;
+    }
+
+    bool isFound() const { return m_bFound; }
+
+private:
+    btVector3 m_Low;
+    btVector3 m_High;
+    NxU32 m_Groups;
+    NxShapesType m_ShapeType;
+    bool m_bFound = false;
 };
 
 } // namespace
@@ -616,6 +660,17 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeT
     hit.worldImpact = worldRay.orig + direction * hit.distance;
     hit.worldNormal = ToNx(ray.getNormal().normalized());
     return hit.shape;
+}
+
+bool NxScene::checkOverlapAABB(const NxBounds3& worldBounds, NxShapesType shapeType, NxU32 activeGroups) const
+{
+    if (!worldBounds.isFinite())
+        return false;
+    const btVector3 low = ToBullet(worldBounds.min);
+    const btVector3 high = ToBullet(worldBounds.max);
+    OverlapBoundsTest test(low, high, activeGroups, shapeType);
+    m_pWorld->broadphase.aabbTest(low, high, test);
+    return test.isFound();
 }
 
 void NxScene::gatherContacts()

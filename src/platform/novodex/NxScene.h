@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/novodex/NxActor.h"
+#include "platform/novodex/NxBounds3.h"
 #include "platform/novodex/NxJoint.h"
 #include "platform/novodex/NxRay.h"
 #include "platform/novodex/NxUserContactReport.h"
@@ -82,6 +83,10 @@ public:
     NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit,
                                  NxU32 groups = 0xffffffff, NxReal maxDist = NX_MAX_F32,
                                  NxU32 hintFlags = 0xffffffff) const;
+    // Whether the bounds of some shape that a ray with these groups and
+    // kinds could hit overlap `worldBounds`.
+    bool checkOverlapAABB(const NxBounds3& worldBounds, NxShapesType shapeType = NX_ALL_SHAPES,
+                          NxU32 activeGroups = 0xffffffff) const;
 
     // The stand-in's own.
     btDiscreteDynamicsWorld& getWorld() const;
