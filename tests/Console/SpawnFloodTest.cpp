@@ -6,6 +6,7 @@
 // of touching pairs a step, and the game a frame every few seconds.
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "AI/AIControllerSet.h"
 #include "AI/ShippedTown.h"
+#include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Console/Console.h"
 #include "Console/ConsoleLines.h"
@@ -156,6 +159,37 @@ TEST_F(PhysicsSpawnFlood, SpawnsAtOneSpotStartBesideEachOtherOrAreRefused)
     for (int frame = 0; frame < SETTLE_FRAMES; ++frame)
         g_pLevel->Update();
     EXPECT_LE(TouchingPairs(spawned, before), 5) << "the crowd stays apart while the world runs";
+}
+
+// A place given on the line is kept while it is clear; when it is taken the
+// spawn starts beside it, on the ground, whatever the kind.
+TEST_F(PhysicsSpawnFlood, ASpawnAtATakenPlaceStartsBesideIt)
+{
+    const D3DXVECTOR3 asked(380.0f, 0.0f, 150.0f);
+    ASSERT_EQ("Car Index: 0", RunConsoleLine(m_Console, "SET SPAWN CAR SEDAN 380 0 150").at(1));
+    const CCar& first = *g_pLevel->GetActiveCars().back();
+    EXPECT_EQ(asked.x, first.m_matSpawn._41);
+    EXPECT_EQ(asked.z, first.m_matSpawn._43);
+
+    const std::vector<const NxActor*> before = MovingBodies();
+    for (const char* line : {"SET SPAWN CAR SEDAN 380 0 150", "SET AI SPAWN CAR SEDAN 380 0 150",
+                             "SET AI SPAWN PED LIZARD 380 0 150", "SET SPAWN CRATE 380 0 150"}) {
+        SCOPED_TRACE(line);
+        const ConsoleLines printed = RunConsoleLine(m_Console, line);
+        ASSERT_GE(printed.size(), 3u);
+        EXPECT_NE(std::string::npos, printed[printed.size() - 2].find("set successfully"));
+    }
+    std::vector<const NxActor*> spawned;
+    for (const NxActor* body : MovingBodies()) {
+        if (std::find(before.begin(), before.end(), body) != before.end())
+            continue;
+        spawned.push_back(body);
+        const NxVec3 at = body->getGlobalPosition();
+        EXPECT_LT(std::hypot(at.x - asked.x, at.z - asked.z), 12.5f) << "near the place asked for";
+        EXPECT_LT(std::fabs(at.y), 2.5f) << "on the flat square's ground";
+    }
+    EXPECT_GE(spawned.size(), 4u);
+    EXPECT_EQ(0, TouchingPairs(spawned, before));
 }
 
 } // namespace
