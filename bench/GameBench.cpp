@@ -1,12 +1,14 @@
 // The whole game as a player starts it, on a fresh copy of the staged game
 // folder, each run in a process of its own (kelm_game_run): the start-up time,
 // the front end's frame time, the frame time of play with the player running
-// toward the pond, and of play on the busy town square (a car driven round,
-// three grenades going off). Targets, reported and never asserted: start-up
-// at most 0.5 s; the player's run at most 10 ms a frame, the busy town 12 and
-// the front end 16.7 (a frame at 60 Hz); no allocation in the steady frames
-// of any. The front end's steady frames must allocate nothing, and the busy
-// town must have had its car drive and its explosions: a run without them
+// toward the pond, of play on the busy town square (a car driven round,
+// three grenades going off), and of play after a console script of 500
+// spawns at one spot. Targets, reported and never asserted: start-up at most
+// 0.5 s; the player's run at most 10 ms a frame, the busy town 12, the front
+// end 16.7 (a frame at 60 Hz) and the spawn flood 200 (5 frames a second); no
+// allocation in the steady frames of any. The front end's steady frames must
+// allocate nothing, the busy town must have had its car drive and its
+// explosions, and the flood must have brought its crowd: a run without them
 // fails.
 
 #include <cstdlib>
@@ -36,6 +38,7 @@ struct GameRunResults {
     double carTravel = 0.0;
     double explosions = 0.0;
     double missionUpdateMs = 0.0;
+    double agents = 0.0;
 };
 
 GameRunResults ReadResults(const std::string& text)
@@ -68,6 +71,8 @@ GameRunResults ReadResults(const std::string& text)
             words >> results.explosions;
         } else if (name == GameRun::MISSION_UPDATE_MS) {
             words >> results.missionUpdateMs;
+        } else if (name == GameRun::AGENTS) {
+            words >> results.agents;
         }
     }
     return results;
@@ -162,5 +167,18 @@ void BM_GameBusyTownFrame(benchmark::State& state)
         state.SkipWithError("the grenades did not all go off");
 }
 BENCHMARK(BM_GameBusyTownFrame)->Apply(MeasuredFrames);
+
+// The agents in the level show the crowd the script brought (the town's own
+// traffic is a few of them).
+const double MIN_FLOOD_AGENTS = 100.0;
+
+void BM_GameSpawnFloodFrame(benchmark::State& state)
+{
+    const GameRunResults results = RunFrames(state, GameRun::SPAWN_FLOOD, "target <= 200 ms");
+    state.counters["agents"] = results.agents;
+    if (results.ok && results.agents < MIN_FLOOD_AGENTS)
+        state.SkipWithError("the spawn script brought no crowd");
+}
+BENCHMARK(BM_GameSpawnFloodFrame)->Apply(MeasuredFrames);
 
 } // namespace

@@ -4,6 +4,10 @@
 // steps. The direct side builds its bodies as the stand-in does (each shape
 // a child of a compound, the SDK's default damping), so the difference is
 // the stand-in's own work. The "step" counter is the time of one 1/60 s step.
+// The heap is 300 bars of three boxes each (compounds, as cars are) started
+// at one point, every bar inside every other, as a flood of console spawns
+// once made them: some 45000 touching actor pairs of up to nine manifolds
+// each in the first steps, where the stand-in's share must stay small.
 
 #include <cmath>
 #include <memory>
@@ -26,6 +30,8 @@ const float BOX_DENSITY = 10.0f;
 const float STEP = 1.0f / 60.0f;
 const int MAX_SUBSTEPS = 4;
 const int SETTLE_STEPS = 240;
+const int HEAP_BODIES = 300;
+const int HEAP_STEPS = 5;
 // Both worlds combine to this friction and restitution: the stand-in averages
 // its materials, Bullet multiplies its bodies' values.
 const float FRICTION = 0.5f;
@@ -60,9 +66,30 @@ struct TerrainMesh {
     }
 };
 
-// Where box i starts: a grid over the middle of the terrain in three layers.
-btVector3 BoxStart(int i)
+enum class Layout { SPREAD, HEAP };
+
+int BodyCount(Layout layout)
 {
+    return layout == Layout::HEAP ? HEAP_BODIES : BOX_COLUMNS * BOX_ROWS;
+}
+
+// Boxes of one body, side by side along x: a bar in the heap.
+int ChildCount(Layout layout)
+{
+    return layout == Layout::HEAP ? 3 : 1;
+}
+
+float ChildOffset(Layout layout, int child)
+{
+    return (child - 0.5f * (ChildCount(layout) - 1)) * 2.0f * BOX_HALF_EXTENT;
+}
+
+// Where box i starts: a grid over the middle of the terrain in three layers,
+// or all at one point above it.
+btVector3 BoxStart(Layout layout, int i)
+{
+    if (layout == Layout::HEAP)
+        return btVector3(0.0f, 3.0f, 0.0f);
     const int column = i % BOX_COLUMNS;
     const int row = i / BOX_COLUMNS;
     const float x = (column - 0.5f * BOX_COLUMNS) * BOX_SPACING;
@@ -86,7 +113,7 @@ public:
 
 class StandInWorld {
 public:
-    explicit StandInWorld(const TerrainMesh& terrain) : m_pSDK(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION))
+    StandInWorld(const TerrainMesh& terrain, Layout layout) : m_pSDK(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION))
     {
         NxMaterial material;
         material.dynamicFriction = FRICTION;
@@ -113,16 +140,20 @@ public:
         groundDesc.shapes.push_back(&ground);
         m_pScene->createActor(groundDesc);
 
-        for (int i = 0; i < BOX_COLUMNS * BOX_ROWS; ++i) {
-            NxBoxShapeDesc box;
-            box.dimensions = NxVec3(BOX_HALF_EXTENT, BOX_HALF_EXTENT, BOX_HALF_EXTENT);
+        std::vector<NxBoxShapeDesc> boxes(ChildCount(layout));
+        for (int child = 0; child < ChildCount(layout); ++child) {
+            boxes[child].dimensions = NxVec3(BOX_HALF_EXTENT, BOX_HALF_EXTENT, BOX_HALF_EXTENT);
+            boxes[child].localPose.t = NxVec3(ChildOffset(layout, child), 0.0f, 0.0f);
+        }
+        for (int i = 0; i < BodyCount(layout); ++i) {
             NxBodyDesc body;
             NxActorDesc boxDesc;
-            const btVector3 start = BoxStart(i);
+            const btVector3 start = BoxStart(layout, i);
             boxDesc.globalPose.t = NxVec3(start.x(), start.y(), start.z());
             boxDesc.body = &body;
             boxDesc.density = BOX_DENSITY;
-            boxDesc.shapes.push_back(&box);
+            for (NxBoxShapeDesc& box : boxes)
+                boxDesc.shapes.push_back(&box);
             m_pScene->createActor(boxDesc);
         }
     }
@@ -143,7 +174,7 @@ private:
 
 class BulletWorld {
 public:
-    explicit BulletWorld(TerrainMesh& terrain)
+    BulletWorld(TerrainMesh& terrain, Layout layout)
         : m_Dispatcher(&m_Configuration),
           m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration),
           m_TerrainArray(static_cast<int>(terrain.indices.size() / 3), terrain.indices.data(), 3 * sizeof(int),
@@ -152,10 +183,11 @@ public:
           m_BoxShape(btVector3(BOX_HALF_EXTENT, BOX_HALF_EXTENT, BOX_HALF_EXTENT))
     {
         m_World.setGravity(btVector3(0, -9.8f, 0));
-        AddBody(0.0f, &m_TerrainShape, btVector3(0, 0, 0));
+        AddBody(0.0f, {&m_TerrainShape}, Layout::SPREAD, btVector3(0, 0, 0));
         const float side = 2.0f * BOX_HALF_EXTENT;
-        for (int i = 0; i < BOX_COLUMNS * BOX_ROWS; ++i)
-            AddBody(BOX_DENSITY * side * side * side, &m_BoxShape, BoxStart(i));
+        const std::vector<btCollisionShape*> children(ChildCount(layout), &m_BoxShape);
+        for (int i = 0; i < BodyCount(layout); ++i)
+            AddBody(BOX_DENSITY * side * side * side * ChildCount(layout), children, layout, BoxStart(layout, i));
     }
     ~BulletWorld()
     {
@@ -166,14 +198,19 @@ public:
     void Step() { m_World.stepSimulation(STEP, MAX_SUBSTEPS, STEP); }
 
 private:
-    void AddBody(float mass, btCollisionShape* shape, const btVector3& position)
+    void AddBody(float mass, const std::vector<btCollisionShape*>& children, Layout layout,
+                 const btVector3& position)
     {
         m_Compounds.push_back(std::make_unique<btCompoundShape>());
         btCompoundShape* compound = m_Compounds.back().get();
-        compound->addChildShape(btTransform::getIdentity(), shape);
+        for (size_t child = 0; child < children.size(); ++child) {
+            btTransform local = btTransform::getIdentity();
+            local.setOrigin(btVector3(ChildOffset(layout, static_cast<int>(child)), 0, 0));
+            compound->addChildShape(local, children[child]);
+        }
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f)
-            shape->calculateLocalInertia(mass, inertia);
+            compound->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound, inertia);
         info.m_startWorldTransform.setOrigin(position);
         info.m_friction = std::sqrt(FRICTION);
@@ -197,25 +234,35 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> m_Bodies;
 };
 
-template <class World>
-void SettleBoxes(benchmark::State& state)
+template <class World, Layout LAYOUT, int STEPS>
+void StepBoxes(benchmark::State& state)
 {
     TerrainMesh terrain;
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<World>(terrain);
+        auto world = std::make_unique<World>(terrain, LAYOUT);
         state.ResumeTiming();
-        for (int step = 0; step < SETTLE_STEPS; ++step)
+        for (int step = 0; step < STEPS; ++step)
             world->Step();
         state.PauseTiming();
         world.reset();
         state.ResumeTiming();
     }
-    state.counters["step"] = benchmark::Counter(SETTLE_STEPS, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["step"] =
+        benchmark::Counter(STEPS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK_TEMPLATE(SettleBoxes, StandInWorld)->Name("PhysicsSettle/StandIn")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(SettleBoxes, BulletWorld)->Name("PhysicsSettle/Bullet")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(StepBoxes, StandInWorld, Layout::SPREAD, SETTLE_STEPS)
+    ->Name("PhysicsSettle/StandIn")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(StepBoxes, BulletWorld, Layout::SPREAD, SETTLE_STEPS)
+    ->Name("PhysicsSettle/Bullet")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(StepBoxes, StandInWorld, Layout::HEAP, HEAP_STEPS)
+    ->Name("PhysicsHeap/StandIn")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(StepBoxes, BulletWorld, Layout::HEAP, HEAP_STEPS)
+    ->Name("PhysicsHeap/Bullet")
+    ->Unit(benchmark::kMillisecond);

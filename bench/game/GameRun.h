@@ -5,8 +5,8 @@
 // The process is started as `kelm_game_run <run> <game folder>` and writes one
 // line per figure to RESULTS_FILE: "startup_ms <ms>", "frame_ms <ms> ...",
 // "allocations <count>", "steady_allocations <count>", "warm_up_frames <count>", "reflection_frames
-// <count>", "mission_update_ms <ms>", and for the busy town "car_travel <m>"
-// and "explosions <count>".
+// <count>", "mission_update_ms <ms>", for the busy town "car_travel <m>"
+// and "explosions <count>", and for the spawn flood "agents <count>".
 
 namespace GameRun {
 
@@ -14,6 +14,7 @@ const char* const START_UP = "startup";
 const char* const FRONT_END = "frontend";
 const char* const PLAYER_RUNS = "playerruns";
 const char* const BUSY_TOWN = "busytown";
+const char* const SPAWN_FLOOD = "spawnflood";
 
 const char* const RESULTS_FILE = "bench_results.txt";
 const char* const STARTUP_MS = "startup_ms";
@@ -27,6 +28,7 @@ const char* const REFLECTION_FRAMES = "reflection_frames";
 const char* const WARM_UP_FRAMES = "warm_up_frames";
 const char* const CAR_TRAVEL = "car_travel";
 const char* const EXPLOSIONS = "explosions";
+const char* const AGENTS = "agents";
 // The mission manager's update in the median measured frame, in ms.
 const char* const MISSION_UPDATE_MS = "mission_update_ms";
 

@@ -9,7 +9,10 @@
 //   busytown    play on the town square, the player facing a car that a
 //               scripted driver takes round in circles, three grenades going
 //               off beside it during the measured frames (and three out of
-//               its reach in the warm-up).
+//               its reach in the warm-up);
+//   spawnflood  play where the player starts, after a tester's console
+//               script of 500 spawns ahead of him (cars with drivers,
+//               pedestrians, cars, crates), as many as find room.
 // The frame runs count the game thread's heap allocations over the measured
 // frames.
 
@@ -76,6 +79,7 @@ const int WARM_UP_EXPLOSION_FRAME = 2;
 const D3DXVECTOR3 WARM_UP_EXPLOSION_POINTS[] = {
     {373.0f, 0.5f, 208.0f}, {392.0f, 0.5f, 211.0f}, {382.0f, 0.5f, 222.0f}};
 const char* const GRENADE = "Grenade";
+const char* const FLOOD_SCRIPT = KELM_FIXTURES_DIR "/console/SpawnFlood.txt";
 enum { ACTION_GAS = 14, ACTION_TURN_RIGHT = 17 };
 // Rows of a world matrix.
 enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
@@ -435,6 +439,18 @@ int BusyTownScript()
     return 1;
 }
 
+int SpawnFloodScript()
+{
+    if (s_Frame == 0)
+        EnterPlay();
+    // Once a frame has put the player at his start.
+    if (s_Frame == 1)
+        g_Console.ExecuteFile(FLOOD_SCRIPT);
+    PlayFrame();
+    InGameState();
+    return 1;
+}
+
 ScreenState ScriptFor(const char* run)
 {
     if (std::strcmp(run, GameRun::START_UP) == 0)
@@ -445,6 +461,8 @@ ScreenState ScriptFor(const char* run)
         return PlayerRunsScript;
     if (std::strcmp(run, GameRun::BUSY_TOWN) == 0)
         return BusyTownScript;
+    if (std::strcmp(run, GameRun::SPAWN_FLOOD) == 0)
+        return SpawnFloodScript;
     return nullptr;
 }
 
@@ -475,6 +493,7 @@ void WriteResults()
     out << GameRun::CAR_TRAVEL << ' ' << s_CarTravel << '\n';
     out << GameRun::EXPLOSIONS << ' ' << s_Explosions << '\n';
     out << GameRun::MISSION_UPDATE_MS << ' ' << Median(s_MissionUpdateMs) << '\n';
+    out << GameRun::AGENTS << ' ' << s_LastPopulation.agents << '\n';
 }
 
 } // namespace
@@ -483,7 +502,7 @@ int main(int argc, char** argv)
 {
     const ScreenState script = argc == 3 ? ScriptFor(argv[1]) : nullptr;
     if (script == nullptr) {
-        std::fprintf(stderr, "usage: %s startup|frontend|playerruns|busytown <game folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s startup|frontend|playerruns|busytown|spawnflood <game folder>\n", argv[0]);
         return EXIT_FAILURE;
     }
     if (chdir(argv[2]) != 0) {

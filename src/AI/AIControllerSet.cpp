@@ -259,7 +259,7 @@ void CAIControllerSet::UseChaseController()
 bool CAIControllerSet::CreatePedestrian(const char* actorName, const D3DXVECTOR3* position)
 {
     Reset();
-    const D3DXVECTOR3 place = position != nullptr ? *position : AheadOfPlayer(PEDESTRIAN_AHEAD);
+    const D3DXVECTOR3 place = position != nullptr ? *position : GetDefaultPlace(false);
     CGameActor* prototype = nullptr;
     g_AssetManager.GetAssetByUpperName(UpperCase(actorName), prototype, true);
     if (m_pPedController == nullptr)
@@ -307,15 +307,10 @@ bool CAIControllerSet::CreateCar(const char* driverName, const char* carName, co
     g_AssetManager.GetAssetByUpperName(UpperCase(carName), prototype, false);
     if (prototype == nullptr)
         return false;
-    D3DXVECTOR3 place = position != nullptr ? *position : AheadOfPlayer(CAR_AHEAD);
-    if (position == nullptr && g_pLevel != nullptr && g_pLevel->GetTerrain() != nullptr) {
-        D3DXVECTOR3 ground = place;
-        g_pLevel->GetTerrain()->GetHeight(place, ground, nullptr);
-        place.y = ground.y;
-    }
+    const D3DXVECTOR3 place = position != nullptr ? *position : GetDefaultPlace(true);
     auto made = std::make_unique<CCar>(*prototype);
-    place.y -= BoxMin(*made);
-    made->m_Body.SetPosition(&place);
+    const D3DXVECTOR3 start = Translation(GetCarStart(*made, place));
+    made->m_Body.SetPosition(&start);
     made->m_Body.UpdateWorldMatrix();
     CCar* car = made.get();
     if (pool != nullptr)
@@ -324,6 +319,28 @@ bool CAIControllerSet::CreateCar(const char* driverName, const char* carName, co
         made.release(); // the caller takes it through GetCar
     car->Reset();
     return CreateDriver(driverName, car);
+}
+
+D3DXVECTOR3 CAIControllerSet::GetDefaultPlace(bool bCar)
+{
+    if (!bCar)
+        return AheadOfPlayer(PEDESTRIAN_AHEAD);
+    D3DXVECTOR3 place = AheadOfPlayer(CAR_AHEAD);
+    if (g_pLevel != nullptr && g_pLevel->GetTerrain() != nullptr) {
+        D3DXVECTOR3 ground = place;
+        g_pLevel->GetTerrain()->GetHeight(place, ground, nullptr);
+        place.y = ground.y;
+    }
+    return place;
+}
+
+D3DXMATRIX CAIControllerSet::GetCarStart(const CCar& prototype, const D3DXVECTOR3& place)
+{
+    D3DXMATRIX start = prototype.m_Body.GetWorldMatrix();
+    start._41 = place.x;
+    start._42 = place.y - BoxMin(prototype);
+    start._43 = place.z;
+    return start;
 }
 
 // --- Per frame

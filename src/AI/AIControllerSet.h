@@ -69,6 +69,10 @@ public:
     // given; else the caller owns it (GetCar). False, with nothing made and
     // nothing reset, when no car has the name.
     bool CreateCar(const char* driverName, const char* carName, const D3DXVECTOR3* position, CAIPool* pool);
+    // Where the creations put what they make when given no position.
+    static D3DXVECTOR3 GetDefaultPlace(bool bCar);
+    // The world matrix a car of `prototype` resting on the ground at `place` starts with.
+    static D3DXMATRIX GetCarStart(const CCar& prototype, const D3DXVECTOR3& place);
 
     // Once per frame: the controllers and the actor, then the recycling check.
     void Update();

@@ -1,6 +1,7 @@
 #include "Actors/GameActor.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Core/AssetManager.h"
@@ -287,6 +288,18 @@ void CGameActor::ResolveArmRotFrames()
 bool CGameActor::HasHandFrame() const
 {
     return m_pHandMatrix != &IdentityMatrix();
+}
+
+void CGameActor::GetBodyBounds(D3DXVECTOR3& low, D3DXVECTOR3& high)
+{
+    low = D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX);
+    high = D3DXVECTOR3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const BodyBox* box : {&FEET_BOX, &TORSO_BOX, &HEAD_BOX}) {
+        const NxVec3 boxLow = box->m_Position - box->m_HalfExtents;
+        const NxVec3 boxHigh = box->m_Position + box->m_HalfExtents;
+        low = D3DXVECTOR3(std::min(low.x, boxLow.x), std::min(low.y, boxLow.y), std::min(low.z, boxLow.z));
+        high = D3DXVECTOR3(std::max(high.x, boxHigh.x), std::max(high.y, boxHigh.y), std::max(high.z, boxHigh.z));
+    }
 }
 
 void CGameActor::CreatePhysics()

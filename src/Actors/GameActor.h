@@ -59,6 +59,8 @@ public:
 
     // The three-box body, kind 16, mass 10; the wanted level starts at 0.
     void CreatePhysics();
+    // The bound of that body's boxes in the actor's own space.
+    static void GetBodyBounds(D3DXVECTOR3& low, D3DXVECTOR3& high);
     void EnablePhysics();
     void DisablePhysics();
     // The body takes the model's object matrix as its pose.

@@ -132,6 +132,32 @@ float CCollisionBox::ComputeTreeRadius(const CCollisionBox* pRoot)
     return 0.5f * D3DXVec3Length(&diagonal);
 }
 
+bool CCollisionBox::ComputeTreeBounds(const CCollisionBox* pRoot, const float* pfScale, D3DXVECTOR3& low,
+                                      D3DXVECTOR3& high)
+{
+    if (pRoot == nullptr)
+        return false;
+    low = D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX);
+    high = D3DXVECTOR3(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const CCollisionBox* box = pRoot; box != nullptr; box = box->m_pNext.get()) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const D3DXVECTOR3 local((corner & 1) ? box->m_vMax.x : box->m_vMin.x,
+                                    (corner & 2) ? box->m_vMax.y : box->m_vMin.y,
+                                    (corner & 4) ? box->m_vMax.z : box->m_vMin.z);
+            D3DXVECTOR3 placed;
+            D3DXVec3TransformCoord(&placed, &local, &box->m_matGeo);
+            D3DXVec3Minimize(&low, &low, &placed);
+            D3DXVec3Maximize(&high, &high, &placed);
+        }
+    }
+    const float scale = pfScale != nullptr ? *pfScale : 1.0f;
+    const D3DXVECTOR3 scaledLow = low * scale;
+    const D3DXVECTOR3 scaledHigh = high * scale;
+    D3DXVec3Minimize(&low, &scaledLow, &scaledHigh);
+    D3DXVec3Maximize(&high, &scaledLow, &scaledHigh);
+    return true;
+}
+
 void CCollisionBox::GetShapeDesc(const float* pfScale, NxBoxShapeDesc& desc) const
 {
     const float scale = pfScale != nullptr ? *pfScale : 1.0f;

@@ -33,6 +33,10 @@ public:
     // Half the diagonal of the bound of every box's corners placed by its
     // GeoMat; 0 without a root.
     static float ComputeTreeRadius(const CCollisionBox* pRoot);
+    // The bound of every box's eight corners placed by its GeoMat, in the
+    // object's space, times the scale when given; false without a root.
+    static bool ComputeTreeBounds(const CCollisionBox* pRoot, const float* pfScale, D3DXVECTOR3& low,
+                                  D3DXVECTOR3& high);
 
     // This box as a box shape: its extents (times the scale when given) and
     // its pose in the object, with the SDK's column-vector orientation.

@@ -71,7 +71,7 @@ int32_t LastSpawnedIndex()
 }
 
 // Whether the game has the car `name` (and the driver's actor), or the
-// actor `name`: a name nothing is called must not end the game.
+// actor `name`.
 bool IsSpawnable(bool car, const std::string& name)
 {
     CGameActor* actor = nullptr;
@@ -83,16 +83,30 @@ bool IsSpawnable(bool car, const std::string& name)
     return prototype != nullptr;
 }
 
-// A car of `name` with its driver, joining the level's cars; or a
-// pedestrian. A name nothing is called, or a spawn that fails, leaves no
-// agent behind.
-CAIControllerSet* MakeAgent(CLevel& level, bool car, const std::string& name, const D3DXVECTOR3* place)
+// Where the agent's car, or the pedestrian, starts at `place`; a car also
+// gives the boxes it starts with. The name is one IsSpawnable accepted.
+D3DXMATRIX AgentStart(bool car, const std::string& name, const D3DXVECTOR3& place,
+                      const CCollisionObject*& collision)
 {
-    if (!IsSpawnable(car, name))
-        return nullptr;
+    if (car) {
+        CCar* prototype = nullptr;
+        g_AssetManager.GetAssetByUpperName(name, prototype, true);
+        collision = &prototype->m_CollisionObject;
+        return CAIControllerSet::GetCarStart(*prototype, place);
+    }
+    CGameActor* prototype = nullptr;
+    g_AssetManager.GetAssetByUpperName(name, prototype, true);
+    collision = nullptr;
+    return PlacedAt(prototype->m_Model.m_matObject, place);
+}
+
+// A car of `name` with its driver, joining the level's cars; or a
+// pedestrian. A spawn that fails leaves no agent behind.
+CAIControllerSet* MakeAgent(CLevel& level, bool car, const std::string& name, const D3DXVECTOR3& place)
+{
     CAIControllerSet* agent = level.AddAgent();
-    const bool made = car ? agent->CreateCar(DRIVER, name.c_str(), place, nullptr)
-                          : agent->CreatePedestrian(name.c_str(), place);
+    const bool made = car ? agent->CreateCar(DRIVER, name.c_str(), &place, nullptr)
+                          : agent->CreatePedestrian(name.c_str(), &place);
     if (!made) {
         level.RemoveAgent(agent);
         return nullptr;
@@ -124,11 +138,20 @@ bool SpawnAgent(std::string& arguments, CLineRing& output)
     CLevel* level = Level(output);
     if (level == nullptr)
         return false;
-    D3DXVECTOR3 point;
-    const bool placed = HasMore(arguments);
-    if (placed && !ParseVector3(arguments, point))
+    D3DXVECTOR3 point = CAIControllerSet::GetDefaultPlace(car);
+    if (HasMore(arguments) && !ParseVector3(arguments, point))
         return false;
-    const CAIControllerSet* agent = MakeAgent(*level, car, name, placed ? &point : nullptr);
+    // A name nothing is called must not end the game.
+    if (!IsSpawnable(car, name)) {
+        PrintLine(output, INVALID_ENTITY);
+        return false;
+    }
+    const CCollisionObject* collision = nullptr;
+    const D3DXMATRIX start = AgentStart(car, name, point, collision);
+    D3DXVECTOR3 shift;
+    if (!RoomToSpawn(*level, collision, start, output, shift))
+        return false;
+    const CAIControllerSet* agent = MakeAgent(*level, car, name, point + shift);
     if (agent == nullptr) {
         PrintLine(output, INVALID_ENTITY);
         return false;

@@ -134,6 +134,11 @@ bool SpawnCar(std::string& arguments, CLevel& level, CLineRing& output)
     D3DXVECTOR3 point;
     if (!SpawnPoint(arguments, level, output, point))
         return false;
+    D3DXVECTOR3 shift;
+    if (!RoomToSpawn(level, &prototype->m_CollisionObject, PlacedAt(prototype->m_Body.GetWorldMatrix(), point), output,
+                     shift))
+        return false;
+    point += shift;
     std::unique_ptr<CCar> car = std::make_unique<CCar>(*prototype);
     car->m_Body.SetPosition(&point);
     car->m_Body.UpdateWorldMatrix();
@@ -145,24 +150,29 @@ bool SpawnCar(std::string& arguments, CLevel& level, CLineRing& output)
 
 // Turned as the player stands, its bottom on the point, and entered into
 // the world as the object grid enters its own.
-void SpawnLevelObject(const CLevelObject& prototype, const D3DXVECTOR3& point, CLevel& level)
+bool SpawnLevelObject(const CLevelObject& prototype, const D3DXVECTOR3& point, CLevel& level, CLineRing& output)
 {
-    std::unique_ptr<CLevelObject> object = std::make_unique<CLevelObject>(prototype);
-    D3DXMATRIX start;
-    D3DXMatrixIdentity(&start);
+    D3DXMATRIX orientation;
+    D3DXMatrixIdentity(&orientation);
     if (g_PlayerActor != nullptr)
-        start = g_PlayerActor->m_Model.m_matObject;
-    start._41 = point.x;
-    start._42 = point.y;
-    start._43 = point.z;
-    const CCollisionBox* box = object->m_CollisionObject.m_pRoot.get();
+        orientation = g_PlayerActor->m_Model.m_matObject;
+    D3DXMATRIX start = PlacedAt(orientation, point);
+    const CCollisionBox* box = prototype.m_CollisionObject.m_pRoot.get();
     if (box != nullptr)
         start._42 -= box->m_vMin.y;
+    D3DXVECTOR3 shift;
+    if (!RoomToSpawn(level, &prototype.m_CollisionObject, start, output, shift))
+        return false;
+    start._41 += shift.x;
+    start._42 += shift.y;
+    start._43 += shift.z;
+    std::unique_ptr<CLevelObject> object = std::make_unique<CLevelObject>(prototype);
     object->m_matStart = start;
     object->m_matWorld = start;
     object->Spawn();
     level.GetObjectGrid().AddObject(object.get());
     CObjectGridKind::EnterWorld(object.release(), level.GetActiveObjects());
+    return true;
 }
 
 void SpawnWeapon(const CWeapon& prototype, const D3DXVECTOR3& point, CLevel& level)
@@ -189,9 +199,8 @@ bool SpawnNamed(const std::string& name, std::string& arguments, CLevel& level, 
     if (!SpawnPoint(arguments, level, output, point))
         return false;
     if (object != nullptr)
-        SpawnLevelObject(*object, point, level);
-    else
-        SpawnWeapon(*weapon, point, level);
+        return SpawnLevelObject(*object, point, level, output);
+    SpawnWeapon(*weapon, point, level);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "AI/AIControllerSet.h"
 #include "Actors/GameActor.h"
+#include "Collision/CollisionObject.h"
 #include "Console/ConsoleReaders.h"
 #include "Level/Level.h"
 #include "Level/Terrain.h"
@@ -88,6 +89,31 @@ bool SpawnPoint(std::string& arguments, const CLevel& level, CLineRing& output, 
         point.y = ground.y;
     }
     return true;
+}
+
+bool RoomToSpawn(const CLevel& level, const CCollisionObject* collision, const D3DXMATRIX& start,
+                 CLineRing& output, D3DXVECTOR3& shift)
+{
+    shift = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    if (collision == nullptr)
+        CGameActor::GetBodyBounds(low, high);
+    else if (!CCollisionBox::ComputeTreeBounds(collision->m_pRoot.get(), collision->m_pfScale, low, high))
+        return true;
+    if (level.FindRoomToSpawn(low, high, start, shift))
+        return true;
+    PrintLine(output, NO_ROOM);
+    return false;
+}
+
+D3DXMATRIX PlacedAt(const D3DXMATRIX& orientation, const D3DXVECTOR3& point)
+{
+    D3DXMATRIX placed = orientation;
+    placed._41 = point.x;
+    placed._42 = point.y;
+    placed._43 = point.z;
+    return placed;
 }
 
 } // namespace ConsoleHelpers

@@ -10,6 +10,7 @@
 #include "platform/d3dx8/D3DX8Math.h"
 
 class CAIControllerSet;
+class CCollisionObject;
 class CGameActor;
 class CLevel;
 
@@ -17,6 +18,7 @@ namespace ConsoleHelpers {
 
 inline constexpr const char* NO_LEVEL = "No level loaded";
 inline constexpr const char* INVALID_AGENT = "**Invalid AI ENTITY Index**";
+inline constexpr const char* NO_ROOM = "**No room to spawn**";
 
 // A fresh line of the output holding the text.
 void PrintLine(CLineRing& output, const char* text);
@@ -40,5 +42,14 @@ bool AheadOfPlayer(float distance, CLineRing& output, D3DXVECTOR3& point);
 // ground; false when what is given is no place, or when there is no player
 // to stand ahead of (said).
 bool SpawnPoint(std::string& arguments, const CLevel& level, CLineRing& output, D3DXVECTOR3& point);
+// How far a body of `collision`'s boxes (or a person's body, without
+// `collision`) starting at `start` must move to start clear of the other
+// moving bodies; false, with "**No room to spawn**" printed, when no clear
+// place lies near: a flood of spawns at one point would otherwise start
+// every body inside the others.
+bool RoomToSpawn(const CLevel& level, const CCollisionObject* collision, const D3DXMATRIX& start,
+                 CLineRing& output, D3DXVECTOR3& shift);
+// `orientation` moved to `point`.
+D3DXMATRIX PlacedAt(const D3DXMATRIX& orientation, const D3DXVECTOR3& point);
 
 } // namespace ConsoleHelpers

@@ -102,6 +102,12 @@ public:
     // Unlinks the agent and deletes it when the level made it; false when
     // the level did not (the caller keeps it). Not from inside an agent's update.
     bool RemoveAgent(CAIControllerSet* agent);
+    // Where a body bounded by `low` and `high` in its own space, placed by
+    // `placement`, starts clear of every moving body: `shift` moves it there
+    // (zero when it is clear where it is); false when no clear place lies
+    // near enough.
+    bool FindRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement,
+                         D3DXVECTOR3& shift) const;
     CCar* AddCar(CCar* car);
     // Into the car grid's cell of its spawn matrix; in the world at once when
     // that cell was active in the last update.

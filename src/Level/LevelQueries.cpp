@@ -1,11 +1,24 @@
 #include <algorithm>
+#include <cfloat>
 
 #include "AI/AIControllerSet.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Level/Level.h"
+#include "Level/Terrain.h"
+#include "Physics/Physics.h"
+#include "platform/novodex/NxScene.h"
 
 namespace {
+
+// A spawned body keeps this much air about it, so that it starts beside
+// another body and not touching it.
+const float SPAWN_CLEARANCE = 0.2f;
+// How far from the place asked for a spawn may be moved to find room.
+const float SPAWN_ROOM = 12.0f;
+// Bodies a spawn must not start inside: every moving body but what rays
+// pass over or what is about to go.
+const NxU32 SPAWN_BLOCKING_GROUPS = ~(1u << COLLISION_GROUP_IGNORED);
 
 D3DXVECTOR3 ActorPosition(const CGameActor& actor)
 {
@@ -34,6 +47,101 @@ void MergeNearest(std::vector<std::pair<float, T*>>& list, int most, float dista
         ++place;
     list.insert(place, std::make_pair(distanceSq, candidate));
 }
+
+// The world bound of a body's own bound placed by `placement`, with the
+// clearance about it.
+NxBounds3 PlacedBounds(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement)
+{
+    D3DXVECTOR3 worldLow(FLT_MAX, FLT_MAX, FLT_MAX);
+    D3DXVECTOR3 worldHigh(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (int corner = 0; corner < 8; ++corner) {
+        const D3DXVECTOR3 local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                (corner & 4) ? high.z : low.z);
+        D3DXVECTOR3 placed;
+        D3DXVec3TransformCoord(&placed, &local, &placement);
+        D3DXVec3Minimize(&worldLow, &worldLow, &placed);
+        D3DXVec3Maximize(&worldHigh, &worldHigh, &placed);
+    }
+    const D3DXVECTOR3 clearance(SPAWN_CLEARANCE, SPAWN_CLEARANCE, SPAWN_CLEARANCE);
+    worldLow -= clearance;
+    worldHigh += clearance;
+    NxBounds3 bounds;
+    bounds.set(NxVec3(worldLow.x, worldLow.y, worldLow.z), NxVec3(worldHigh.x, worldHigh.y, worldHigh.z));
+    return bounds;
+}
+
+float GroundHeight(const CTerrain* terrain, const D3DXVECTOR3& position)
+{
+    if (terrain == nullptr)
+        return 0.0f;
+    D3DXVECTOR3 ground;
+    terrain->GetHeight(position, ground, nullptr);
+    return ground.y;
+}
+
+// The places a spawn may move to when the one asked for is taken: a grid of
+// the body's own footprint (with its clearance) about that place, ring by
+// ring out to SPAWN_ROOM, each place raised or lowered with the ground.
+class SpawnRoomSearch {
+public:
+    SpawnRoomSearch(const NxScene& scene, const CTerrain* terrain, const NxBounds3& wanted,
+                    const D3DXVECTOR3& origin)
+        : m_Scene(scene),
+          m_pTerrain(terrain),
+          m_Wanted(wanted),
+          m_vOrigin(origin),
+          m_fOriginGround(GroundHeight(terrain, origin)),
+          m_fStepX(wanted.max.x - wanted.min.x),
+          m_fStepZ(wanted.max.z - wanted.min.z)
+    {
+    }
+
+    int GetRingCount() const { return static_cast<int>(SPAWN_ROOM / std::min(m_fStepX, m_fStepZ)); }
+
+    // The nearest clear place of the ring `ring` steps out, as the move to it.
+    bool FindInRing(int ring, D3DXVECTOR3& shift) const
+    {
+        float nearestSq = SPAWN_ROOM * SPAWN_ROOM;
+        bool found = false;
+        const auto consider = [&](int column, int row) {
+            D3DXVECTOR3 step(column * m_fStepX, 0.0f, row * m_fStepZ);
+            const float distanceSq = step.x * step.x + step.z * step.z;
+            if (distanceSq > nearestSq || !IsClear(step))
+                return;
+            shift = step;
+            nearestSq = distanceSq;
+            found = true;
+        };
+        for (int column = -ring; column <= ring; ++column) {
+            consider(column, -ring);
+            consider(column, ring);
+        }
+        for (int row = 1 - ring; row < ring; ++row) {
+            consider(-ring, row);
+            consider(ring, row);
+        }
+        return found;
+    }
+
+private:
+    // Fills in the step's rise with the ground.
+    bool IsClear(D3DXVECTOR3& step) const
+    {
+        step.y = GroundHeight(m_pTerrain, m_vOrigin + step) - m_fOriginGround;
+        const NxVec3 move(step.x, step.y, step.z);
+        NxBounds3 moved;
+        moved.set(m_Wanted.min + move, m_Wanted.max + move);
+        return !m_Scene.checkOverlapAABB(moved, NX_DYNAMIC_SHAPES, SPAWN_BLOCKING_GROUPS);
+    }
+
+    const NxScene& m_Scene;
+    const CTerrain* m_pTerrain;
+    NxBounds3 m_Wanted;
+    D3DXVECTOR3 m_vOrigin;
+    float m_fOriginGround;
+    float m_fStepX;
+    float m_fStepZ;
+};
 
 } // namespace
 
@@ -118,6 +226,23 @@ bool CLevel::RemoveAgent(CAIControllerSet* agent)
         return false;
     m_AddedAgents.erase(owned);
     return true;
+}
+
+bool CLevel::FindRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement,
+                             D3DXVECTOR3& shift) const
+{
+    shift = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    const NxScene* scene = g_Physics.GetScene();
+    if (scene == nullptr)
+        return true;
+    const NxBounds3 wanted = PlacedBounds(low, high, placement);
+    if (!scene->checkOverlapAABB(wanted, NX_DYNAMIC_SHAPES, SPAWN_BLOCKING_GROUPS))
+        return true;
+    const SpawnRoomSearch search(*scene, m_pTerrain, wanted, D3DXVECTOR3(placement._41, placement._42, placement._43));
+    for (int ring = 1; ring <= search.GetRingCount(); ++ring)
+        if (search.FindInRing(ring, shift))
+            return true;
+    return false;
 }
 
 CCar* CLevel::AddCar(CCar* car)

@@ -2,6 +2,7 @@
 // The whole physics SDK.
 
 #include "platform/novodex/NxActor.h"
+#include "platform/novodex/NxBounds3.h"
 #include "platform/novodex/NxBoxShape.h"
 #include "platform/novodex/NxCapsuleShape.h"
 #include "platform/novodex/NxContactStream.h"

@@ -40,8 +40,6 @@ const btScalar PATCH_NORMAL_COSINE = btScalar(0.999);
 // Rays asked to reach "infinitely" far stop here, well beyond any world the
 // game builds, so that fractions along them keep their precision.
 const NxReal RAY_LENGTH_LIMIT = 100000.0f;
-// A pair whose actor groups ask for no contact events.
-const NxU32 NOT_REPORTED = ~0u;
 // Room made with the scene for a step's contact pairs, so that a step with
 // more contacts than any before it still allocates nothing (a town with its
 // traffic touches a few hundred pairs at most).
@@ -159,6 +157,23 @@ private:
     const NxScene& m_Scene;
 };
 
+// Whether a ray or an overlap test asking for these kinds of shapes looks at
+// the actor at all.
+bool IsQueried(const NxActor* actor, NxShapesType shapeType)
+{
+    if (actor == nullptr || actor->isReleasePending() || actor->readActorFlag(NX_AF_DISABLE_COLLISION))
+        return false;
+    return (shapeType & (actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES)) != 0;
+}
+
+// Tyres are no geometry: queries pass them.
+bool IsQueried(const NxShape& shape, NxU32 groups)
+{
+    const NxCollisionGroup group = shape.getGroup();
+    const bool inMask = group < NX_NUM_COLLISION_GROUPS && ((groups >> group) & 1u) != 0;
+    return inMask && !shape.isReleasePending() && !shape.isVirtual();
+}
+
 // Casts the ray against each shape of each actor whose bounds it crosses,
 // keeping the nearest shape that the group mask and shape kinds allow.
 class ClosestShapeRay : public btBroadphaseRayCallback {
@@ -186,16 +201,13 @@ public:
     {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const NxActor* actor = ActorOf(object);
-        if (actor == nullptr || actor->isReleasePending() || actor->readActorFlag(NX_AF_DISABLE_COLLISION))
-            return true;
-        if ((m_ShapeType & (actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES)) == 0)
+        if (!IsQueried(actor, m_ShapeType))
             return true;
         if (m_pRider != nullptr && !canCarry(*actor))
             return true;
-        // Tyres are no geometry: rays pass them.
         for (NxU32 i = 0; i < actor->getNbShapes(); ++i) {
             NxShape* shape = actor->getShapes()[i];
-            if (!inMask(shape->getGroup()) || shape->isReleasePending() || shape->isVirtual())
+            if (!IsQueried(*shape, m_Groups))
                 continue;
             m_Result.m_pCurrentShape = shape;
             m_Result.m_CurrentTransform = ToBullet(actor->getGlobalPose() * shape->getRigidLocalPose());
@@ -229,11 +241,6 @@ private:
         btVector3 m_Normal = btVector3(0, 0, 0);
     };
 
-    bool inMask(NxCollisionGroup group) const
-    {
-        return group < NX_NUM_COLLISION_GROUPS && ((m_Groups >> group) & 1u) != 0;
-    }
-
     // A car's tyres pass its own body and its doors, and what does not push.
     bool canCarry(const NxActor& actor) const
     {
@@ -246,6 +253,41 @@ private:
     NxShapesType m_ShapeType;
     const NxActor* m_pRider;
     Result m_Result;
+};
+
+// Looks for a shape whose own bounds overlap the box, among the actors
+// whose bounds do.
+class OverlapBoundsTest : public btBroadphaseAabbCallback {
+public:
+    OverlapBoundsTest(const btVector3& low, const btVector3& high, NxU32 groups, NxShapesType shapeType)
+        : m_Low(low), m_High(high), m_Groups(groups), m_ShapeType(shapeType)
+    {
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        const NxActor* actor = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (m_bFound || !IsQueried(actor, m_ShapeType))
+            return true;
+        for (NxU32 i = 0; i < actor->getNbShapes() && !m_bFound; ++i) {
+            const NxShape* shape = actor->getShapes()[i];
+            if (!IsQueried(*shape, m_Groups))
+                continue;
+            NxBounds3 bounds;
+            shape->getWorldBounds(bounds);
+            m_bFound = TestAabbAgainstAabb2(ToBullet(bounds.min), ToBullet(bounds.max), m_Low, m_High);
+        }
+        return true;
+    }
+
+    bool isFound() const { return m_bFound; }
+
+private:
+    btVector3 m_Low;
+    btVector3 m_High;
+    NxU32 m_Groups;
+    NxShapesType m_ShapeType;
+    bool m_bFound = false;
 };
 
 } // namespace
@@ -282,7 +324,6 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_Contacts.reserve(CONTACT_PAIR_ROOM);
     m_ReportedPairs.reserve(CONTACT_PAIR_ROOM);
     m_GatheredManifolds.reserve(CONTACT_PAIR_ROOM);
-    m_PairIndex.reserve(CONTACT_PAIR_ROOM);
     m_TouchingPairs.reserve(CONTACT_PAIR_ROOM);
     m_PreviousTouchingPairs.reserve(CONTACT_PAIR_ROOM);
     m_ForcedActors.reserve(FORCED_ACTOR_ROOM);
@@ -639,6 +680,17 @@ NxShape* NxScene::raycastClosestShape(const NxRay& worldRay, NxShapesType shapeT
     return hit.shape;
 }
 
+bool NxScene::checkOverlapAABB(const NxBounds3& worldBounds, NxShapesType shapeType, NxU32 activeGroups) const
+{
+    if (!worldBounds.isFinite())
+        return false;
+    const btVector3 low = ToBullet(worldBounds.min);
+    const btVector3 high = ToBullet(worldBounds.max);
+    OverlapBoundsTest test(low, high, activeGroups, shapeType);
+    m_pWorld->broadphase.aabbTest(low, high, test);
+    return test.isFound();
+}
+
 void NxScene::gatherContacts()
 {
     std::sort(m_TouchingPairs.begin(), m_TouchingPairs.end());
@@ -647,7 +699,6 @@ void NxScene::gatherContacts()
     if (m_pContactReport == nullptr)
         return;
 
-    m_PairIndex.clear();
     m_GatheredManifolds.clear();
     btCollisionDispatcher& dispatcher = m_pWorld->dispatcher;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
@@ -659,53 +710,59 @@ void NxScene::gatherContacts()
         bool touching = false;
         for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
             touching = IsTouching(manifold->getContactPoint(p));
-        if (!touching)
-            continue;
-
-        const NxU32 pair = findReportedPair(*actor0, *actor1);
-        if (pair == NOT_REPORTED)
-            continue;
-        const bool swapped = m_ReportedPairs[pair].actors[0] != actor0;
-        m_GatheredManifolds.push_back({pair, manifold, swapped, 0});
+        if (touching)
+            gather(*actor0, *actor1, manifold, 0);
     }
     gatherTireRecords();
+    groupGatheredByPair();
 
-    // A compound pair has a manifold per touching pair of children, anywhere
-    // in Bullet's list: each actor pair's manifolds are brought together.
-    // An insertion sort: stable without the buffer std::stable_sort takes,
-    // and quick on a list that is nearly in order.
-    const auto byPair = [](const GatheredManifold& a, const GatheredManifold& b) { return a.pair < b.pair; };
-    for (auto it = m_GatheredManifolds.begin(); it != m_GatheredManifolds.end(); ++it)
-        std::rotate(std::upper_bound(m_GatheredManifolds.begin(), it, *it, byPair), it, it + 1);
-    size_t next = 0;
-    for (NxU32 pair = 0; pair < m_ReportedPairs.size(); ++pair) {
-        m_ReportedPairs[pair].firstShapePair = m_Contacts.getNbShapePairs();
-        for (; next < m_GatheredManifolds.size() && m_GatheredManifolds[next].pair == pair; ++next) {
-            if (m_GatheredManifolds[next].manifold != nullptr)
-                addManifold(m_GatheredManifolds[next]);
-            else
-                addTireRecord(m_GatheredManifolds[next]);
-        }
+    for (size_t i = 0; i < m_GatheredManifolds.size(); ++i) {
+        const GatheredManifold& gathered = m_GatheredManifolds[i];
+        if (i == 0 || m_GatheredManifolds[i - 1].firstSeen != gathered.firstSeen)
+            m_ReportedPairs.push_back(
+                {{gathered.actors[0], gathered.actors[1]}, m_Contacts.getNbShapePairs(), gathered.events});
+        if (gathered.manifold != nullptr)
+            addManifold(gathered);
+        else
+            addTireRecord(gathered);
     }
 }
 
-// The pair's index in this step's report, made on its first contact, or
-// NOT_REPORTED when its groups ask for no events.
-NxU32 NxScene::findReportedPair(NxActor& actor0, NxActor& actor1)
+void NxScene::gather(NxActor& actor0, NxActor& actor1, const btPersistentManifold* manifold, size_t tire)
 {
-    const uint64_t key = PairKey(actor0.m_Serial, actor1.m_Serial);
-    const auto found = std::lower_bound(m_PairIndex.begin(), m_PairIndex.end(), key,
-                                        [](const std::pair<uint64_t, NxU32>& entry, uint64_t wanted) {
-                                            return entry.first < wanted;
-                                        });
-    if (found != m_PairIndex.end() && found->first == key)
-        return found->second;
-    const NxU32 events = pairEvents(actor0, actor1);
-    const NxU32 index = events ? static_cast<NxU32>(m_ReportedPairs.size()) : NOT_REPORTED;
-    m_PairIndex.emplace(found, key, index);
-    if (events)
-        m_ReportedPairs.push_back({{&actor0, &actor1}, 0, events});
-    return index;
+    const NxU32 seen = static_cast<NxU32>(m_GatheredManifolds.size());
+    m_GatheredManifolds.push_back(
+        {PairKey(actor0.m_Serial, actor1.m_Serial), seen, seen, 0, {&actor0, &actor1}, false, manifold, tire});
+}
+
+// A compound pair has a manifold per touching pair of children, anywhere in
+// Bullet's list, and a crowd of bodies thrown together makes tens of
+// thousands of them: sorting them by actor pair keeps the gathering at
+// n log n. The report keeps the order in which Bullet first met each pair,
+// and within a pair the order of its manifolds, then of its tyre's record.
+void NxScene::groupGatheredByPair()
+{
+    const auto byKey = [](const GatheredManifold& a, const GatheredManifold& b) {
+        return a.key != b.key ? a.key < b.key : a.seen < b.seen;
+    };
+    std::sort(m_GatheredManifolds.begin(), m_GatheredManifolds.end(), byKey);
+    for (size_t first = 0, end = 0; first < m_GatheredManifolds.size(); first = end) {
+        const GatheredManifold& leader = m_GatheredManifolds[first];
+        const NxU32 events = pairEvents(*leader.actors[0], *leader.actors[1]);
+        for (end = first; end < m_GatheredManifolds.size() && m_GatheredManifolds[end].key == leader.key; ++end) {
+            GatheredManifold& gathered = m_GatheredManifolds[end];
+            gathered.firstSeen = leader.seen;
+            gathered.events = events;
+            gathered.swapped = gathered.actors[0] != leader.actors[0];
+        }
+    }
+    const auto unreported = [](const GatheredManifold& gathered) { return gathered.events == 0; };
+    m_GatheredManifolds.erase(std::remove_if(m_GatheredManifolds.begin(), m_GatheredManifolds.end(), unreported),
+                              m_GatheredManifolds.end());
+    const auto byFirstSeen = [](const GatheredManifold& a, const GatheredManifold& b) {
+        return a.firstSeen != b.firstSeen ? a.firstSeen < b.firstSeen : a.seen < b.seen;
+    };
+    std::sort(m_GatheredManifolds.begin(), m_GatheredManifolds.end(), byFirstSeen);
 }
 
 // A tyre's record joins its actor's pair with what it rode on, which Bullet's
@@ -714,16 +771,9 @@ void NxScene::gatherTireRecords()
 {
     const TireSolver& tires = m_pWorld->world.getTires();
     TireSolver::Record record;
-    for (size_t i = 0; i < tires.getNbTires(); ++i) {
-        if (!tires.getRecord(i, record))
-            continue;
-        NxActor& rider = record.tire->getActor();
-        const NxU32 pair = findReportedPair(rider, record.ground->getActor());
-        if (pair == NOT_REPORTED)
-            continue;
-        const bool swapped = m_ReportedPairs[pair].actors[0] != &rider;
-        m_GatheredManifolds.push_back({pair, nullptr, swapped, i});
-    }
+    for (size_t i = 0; i < tires.getNbTires(); ++i)
+        if (tires.getRecord(i, record))
+            gather(record.tire->getActor(), record.ground->getActor(), nullptr, i);
 }
 
 void NxScene::addTireRecord(const GatheredManifold& gathered)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/novodex/NxActor.h"
+#include "platform/novodex/NxBounds3.h"
 #include "platform/novodex/NxJoint.h"
 #include "platform/novodex/NxRay.h"
 #include "platform/novodex/NxUserContactReport.h"
@@ -82,6 +83,10 @@ public:
     NxShape* raycastClosestShape(const NxRay& worldRay, NxShapesType shapeType, NxRaycastHit& hit,
                                  NxU32 groups = 0xffffffff, NxReal maxDist = NX_MAX_F32,
                                  NxU32 hintFlags = 0xffffffff) const;
+    // Whether the bounds of some shape that a ray with these groups and
+    // kinds could hit overlap `worldBounds`.
+    bool checkOverlapAABB(const NxBounds3& worldBounds, NxShapesType shapeType = NX_ALL_SHAPES,
+                          NxU32 activeGroups = 0xffffffff) const;
 
     // The stand-in's own.
     btDiscreteDynamicsWorld& getWorld() const;
@@ -104,12 +109,18 @@ private:
         NxU32 firstShapePair;
         NxU32 events;
     };
+    // A touching manifold or a tyre's record, in the order gathered (`seen`);
+    // `firstSeen` and `events` are its actor pair's, once grouped.
     struct GatheredManifold {
-        NxU32 pair;
+        uint64_t key;
+        NxU32 seen;
+        NxU32 firstSeen;
+        NxU32 events;
+        NxActor* actors[2];
+        // The actors are the pair's the other way round.
+        bool swapped;
         // Null for a tyre's record.
         const btPersistentManifold* manifold;
-        // The manifold's bodies are the pair's actors the other way round.
-        bool swapped;
         size_t tire;
     };
 
@@ -118,8 +129,9 @@ private:
     void removeShapeTag(int tag);
     void afterSubstep(NxReal stepSeconds);
     void gatherContacts();
-    NxU32 findReportedPair(NxActor& actor0, NxActor& actor1);
+    void gather(NxActor& actor0, NxActor& actor1, const btPersistentManifold* manifold, size_t tire);
     void gatherTireRecords();
+    void groupGatheredByPair();
     void addManifold(const GatheredManifold& gathered);
     void addTireRecord(const GatheredManifold& gathered);
     void addTire(NxShape& capsule);
@@ -155,10 +167,8 @@ private:
     std::vector<NxShape*> m_PendingShapeReleases;
     NxContactBuffer m_Contacts;
     std::vector<ReportedPair> m_ReportedPairs;
+    // Flat, so that a step's contacts reuse the memory of the steps before.
     std::vector<GatheredManifold> m_GatheredManifolds;
-    // Flat and sorted by pair key, so that a step's contacts reuse the
-    // memory of the steps before.
-    std::vector<std::pair<uint64_t, NxU32>> m_PairIndex;
     std::vector<uint64_t> m_TouchingPairs;
     std::vector<uint64_t> m_PreviousTouchingPairs;
     // Actors with forces gathered or carried on.

@@ -128,6 +128,14 @@ NxMat34 NxShape::getGlobalPose() const
     return m_Actor.getGlobalPose() * m_LocalPose;
 }
 
+void NxShape::getWorldBounds(NxBounds3& dest) const
+{
+    btVector3 low;
+    btVector3 high;
+    m_pCollisionShape->getAabb(ToBullet(m_Actor.getGlobalPose() * m_RigidLocalPose), low, high);
+    dest.set(ToNx(low), ToNx(high));
+}
+
 NxBoxShape::NxBoxShape(NxActor& actor, const NxBoxShapeDesc& desc)
     : NxShape(actor, desc, std::make_unique<btBoxShape>(ToBullet(desc.dimensions))),
       m_Dimensions(desc.dimensions)

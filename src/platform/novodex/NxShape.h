@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/novodex/NxBounds3.h"
 #include "platform/novodex/NxMat34.h"
 
 class NxActor;
@@ -76,6 +77,8 @@ public:
     NxMat34 getGlobalPose() const;
     NxVec3 getGlobalPosition() const { return getGlobalPose().t; }
     NxMat33 getGlobalOrientation() const { return getGlobalPose().M; }
+    // The box about the shape's collision geometry where it stands now.
+    void getWorldBounds(NxBounds3& dest) const;
 
     void* userData = nullptr;
 

@@ -1,5 +1,7 @@
 #include "platform/novodex/NxScene.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/novodex/SceneFixture.h"
@@ -68,6 +70,54 @@ TEST_F(PhysicsScene, RayCastTakesTheNearestShapeInTheGroupMask)
         EXPECT_NEAR(c.distance, hit.worldImpact.x, 1e-3f);
         EXPECT_NEAR(-1.0f, hit.worldNormal.x, 1e-3f);
     }
+}
+
+// What a ray may hit, an overlap test may find: by group, by kind, never an
+// actor that collides with nothing; and a moved actor where it went.
+TEST_F(PhysicsScene, OverlapTestFindsShapesByBoundsGroupAndKind)
+{
+    int userData[3] = {0, 1, 2};
+    ASSERT_NE(nullptr, MakeThreeCubes(*m_pScene, userData));
+    const NxVec3 half(0.5f, 0.5f, 0.5f);
+    NxActor* moving = MakeBox(NxVec3(0.0f, 10.0f, 0.0f), half, 1.0f);
+    ASSERT_NE(nullptr, MakeBox(NxVec3(0.0f, 20.0f, 0.0f), half, 1.0f, NX_AF_DISABLE_COLLISION));
+    const auto around = [](const NxVec3& centre, NxReal halfSide) {
+        NxBounds3 bounds;
+        bounds.set(centre - NxVec3(halfSide, halfSide, halfSide), centre + NxVec3(halfSide, halfSide, halfSide));
+        return bounds;
+    };
+    struct Case {
+        const char* what;
+        NxBounds3 bounds;
+        NxShapesType kinds;
+        NxU32 groups;
+        bool found;
+    };
+    const NxReal NaN = std::nanf("");
+    const Case cases[] = {
+        {"a static cube in group 0", around(NxVec3(15, 0, 0), 0.2f), NX_ALL_SHAPES, 0x7fff, true},
+        {"its corner", around(NxVec3(15.6f, 0.6f, 0.6f), 0.2f), NX_ALL_SHAPES, 0x7fff, true},
+        {"beside it", around(NxVec3(15.8f, 0, 0), 0.2f), NX_ALL_SHAPES, 0x7fff, false},
+        {"static, dynamic asked for", around(NxVec3(15, 0, 0), 0.2f), NX_DYNAMIC_SHAPES, 0x7fff, false},
+        {"group 31 masked out", around(NxVec3(5, 0, 0), 0.2f), NX_ALL_SHAPES, 0x7fff, false},
+        {"group 31 asked for", around(NxVec3(5, 0, 0), 0.2f), NX_ALL_SHAPES, 0xffffffff, true},
+        {"a dynamic box", around(NxVec3(0, 10, 0), 2.0f), NX_DYNAMIC_SHAPES, 0x7fff, true},
+        {"dynamic, static asked for", around(NxVec3(0, 10, 0), 2.0f), NX_STATIC_SHAPES, 0x7fff, false},
+        {"collision disabled", around(NxVec3(0, 20, 0), 2.0f), NX_ALL_SHAPES, 0xffffffff, false},
+        {"not a number", around(NxVec3(NaN, 0, 0), 100.0f), NX_ALL_SHAPES, 0xffffffff, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.found, m_pScene->checkOverlapAABB(c.bounds, c.kinds, c.groups));
+    }
+
+    moving->setGlobalPosition(NxVec3(0.0f, 10.0f, 30.0f));
+    EXPECT_FALSE(m_pScene->checkOverlapAABB(around(NxVec3(0, 10, 0), 2.0f), NX_DYNAMIC_SHAPES, 0x7fff));
+    EXPECT_TRUE(m_pScene->checkOverlapAABB(around(NxVec3(0, 10, 30), 0.2f), NX_DYNAMIC_SHAPES, 0x7fff));
+    NxBounds3 bounds;
+    moving->getShapes()[0]->getWorldBounds(bounds);
+    EXPECT_NEAR(29.5f, bounds.min.z, 0.05f);
+    EXPECT_NEAR(30.5f, bounds.max.z, 0.05f);
 }
 
 TEST_F(PhysicsScene, ShapesKeepTheirGroupsAndDataWhenAnotherIsReleased)
