@@ -300,23 +300,26 @@ void CAIPool::PopulateSector(const D3DXVECTOR3& viewer, int32_t column, int32_t 
     const Budgets budgets = ComputeBudgets(m_u32PedestrianCount, m_u32CarCount, m_u32PoliceCount, census, wanted,
                                            g_CrimeFile.MaxWantedLevel);
 
+    // A candidate whose place is taken is blocked and the next one tried.
     size_t nextPolice = 0;
-    for (uint32_t i = 0; i < budgets.m_u32Police; ++i) {
-        if (nextPolice >= m_FreePolice.size() || nextPolice >= m_FreePoliceCars.size() || m_RoadCandidates.empty())
-            break;
-        SpawnCar(*m_FreePolice[nextPolice], *m_FreePoliceCars[nextPolice], *TakeRoadCandidate(), true, agents,
-                 activeCars);
-        ++nextPolice;
+    while (nextPolice < budgets.m_u32Police && nextPolice < m_FreePolice.size() &&
+           nextPolice < m_FreePoliceCars.size() && !m_RoadCandidates.empty()) {
+        if (SpawnCar(*m_FreePolice[nextPolice], *m_FreePoliceCars[nextPolice], *TakeRoadCandidate(), true, agents,
+                     activeCars))
+            ++nextPolice;
     }
 
     // Drivers and pedestrians share one walk of the free agents.
     size_t nextAgent = 0;
+    size_t nextCar = 0;
     const uint32_t cars = std::min(Less(m_u32CarCount, census.m_u32InCars), Less(budgets.m_u32Cars, budgets.m_u32Police));
-    for (uint32_t i = 0; i < cars; ++i) {
-        if (nextAgent >= m_FreeAgents.size() || i >= m_FreeCars.size() || m_RoadCandidates.empty())
-            break;
-        SpawnCar(*m_FreeAgents[nextAgent], *m_FreeCars[i], *TakeRoadCandidate(), false, agents, activeCars);
+    while (nextCar < cars && nextAgent < m_FreeAgents.size() && nextCar < m_FreeCars.size() &&
+           !m_RoadCandidates.empty()) {
+        if (!SpawnCar(*m_FreeAgents[nextAgent], *m_FreeCars[nextCar], *TakeRoadCandidate(), false, agents,
+                      activeCars))
+            continue;
         ++nextAgent;
+        ++nextCar;
     }
     const uint32_t walkers = std::min(Less(m_u32PedestrianCount, census.m_u32OnFoot), budgets.m_u32Walkers);
     for (uint32_t i = 0; i < walkers; ++i) {
@@ -461,9 +464,7 @@ void CAIPool::CollectRoadCandidates(const D3DXVECTOR3& viewer, int32_t column, i
             m_RoadCandidates.push_back(node.get());
             continue;
         }
-        node->m_u8Available = 0;
-        node->m_u8Ready = 0;
-        node->m_fTimer = 0.0f;
+        BlockRoadSpawnNode(*node);
     }
     if (nodes.empty() || unavailable < nodes.size())
         return;
@@ -512,21 +513,31 @@ CRoadSpawnNode* CAIPool::TakeRoadCandidate()
     return node;
 }
 
-void CAIPool::SpawnCar(CAIControllerSet& agent, CCar& car, CRoadSpawnNode& node, bool police,
+bool CAIPool::SpawnCar(CAIControllerSet& agent, CCar& car, CRoadSpawnNode& node, bool police,
                        std::list<CAIControllerSet*>& agents, std::list<CCar*>& activeCars)
 {
-    agent.UseNormalCarController();
     const size_t choice = node.m_u32Choice < node.GetDirectionCount() ? node.m_u32Choice : 0;
     cRoadnode* target = node.GetDirectionCount() > 0 ? node.m_Targets[choice] : nullptr;
+    D3DXMATRIX placement;
     if (target != nullptr) {
-        car.m_matSpawn = node.m_Orientations[choice];
+        placement = node.m_Orientations[choice];
     } else {
-        D3DXMatrixIdentity(&car.m_matSpawn);
-        car.m_matSpawn._41 = node.m_vPos.x;
-        car.m_matSpawn._42 = node.m_vPos.y;
-        car.m_matSpawn._43 = node.m_vPos.z;
+        D3DXMatrixIdentity(&placement);
+        placement._41 = node.m_vPos.x;
+        placement._42 = node.m_vPos.y;
+        placement._43 = node.m_vPos.z;
     }
-    car.m_matSpawn._42 -= BoxMin(car);
+    placement._42 -= BoxMin(car);
+    // A car started inside another body is thrown on top of it: a node
+    // whose place is taken (by a car that drove in since the node was
+    // listed, a parked or mission car, a walker) is blocked like one with
+    // a car near it.
+    if (!CLevel::IsRoomForCar(car, placement)) {
+        BlockRoadSpawnNode(node);
+        return false;
+    }
+    agent.UseNormalCarController();
+    car.m_matSpawn = placement;
     car.CreatePhysics();
     car.Repair();
     car.m_bBurnt = false;
@@ -564,6 +575,13 @@ void CAIPool::SpawnCar(CAIControllerSet& agent, CCar& car, CRoadSpawnNode& node,
     }
     agent.m_fViewRange = POOL_RANGE;
     agents.push_back(&agent);
+    BlockRoadSpawnNode(node);
+    return true;
+}
+
+// Used or blocked alike: out until its sector starts over.
+void CAIPool::BlockRoadSpawnNode(CRoadSpawnNode& node)
+{
     node.m_u8Available = 0;
     node.m_u8Ready = 0;
     node.m_fTimer = 0.0f;

@@ -155,8 +155,11 @@ private:
     static void PrepareAgent(CAIControllerSet& agent, const D3DMATERIAL8& material, float runShare);
     // The next road candidate (one draw among two or more), taken off the list.
     CRoadSpawnNode* TakeRoadCandidate();
-    void SpawnCar(CAIControllerSet& agent, CCar& car, CRoadSpawnNode& node, bool police,
+    // False, with the node blocked and nothing else changed, when another
+    // body stands where the car would start.
+    bool SpawnCar(CAIControllerSet& agent, CCar& car, CRoadSpawnNode& node, bool police,
                   std::list<CAIControllerSet*>& agents, std::list<CCar*>& activeCars);
+    static void BlockRoadSpawnNode(CRoadSpawnNode& node);
     void SpawnPedestrian(CAIControllerSet& agent, CSidewalkSpawnNode& node, std::list<CAIControllerSet*>& agents);
     void ClearPopulation();
     // Room in the lists an update rebuilds for all it can list, made as the

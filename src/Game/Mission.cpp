@@ -220,8 +220,22 @@ CCar* CMission::PlaceCar(CDataBuffer& reader)
     car->m_bRemoved = false;
     car->m_bInWorld = true;
     car->Reset();
+    StandClearOfOthers(*car);
     car->CreatePhysics();
     return car;
+}
+
+// A mission's car cannot wait for its spot like a parked one: when a body
+// stands there (traffic, the car the player left there before a retry) it
+// starts beside it, and at its spot as before when nowhere near is clear.
+void CMission::StandClearOfOthers(CCar& car)
+{
+    D3DXVECTOR3 shift;
+    if (!g_pLevel->FindRoomForCar(car, car.m_matSpawn, shift))
+        return;
+    car.m_matSpawn._41 += shift.x;
+    car.m_matSpawn._42 += shift.y;
+    car.m_matSpawn._43 += shift.z;
 }
 
 CLevelObject* CMission::PlaceLevelObject(CDataBuffer& reader)

@@ -1,11 +1,18 @@
 #include "Level/CarGrid.h"
 
+#include "Level/Level.h"
+
 const char* const CCarGridKind::UPDATE_STEP = "CCarGrid::Update";
 const char* const CCarGridKind::INVALID_SPACE_WARNING = "Car in invalid space warning, object put into mystery slot";
 
 void CCarGridKind::EnterWorld(CCar* car, ActiveList& active)
 {
     if (car->m_bInWorld)
+        return;
+    // Someone parked on its spot (a passing car, the player's): started
+    // there it would be thrown on top of them, so it stays out until its
+    // cell comes round again.
+    if (!CLevel::IsRoomForCar(*car, car->m_matSpawn))
         return;
     car->CreatePhysics();
     car->Repair();

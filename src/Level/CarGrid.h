@@ -14,7 +14,8 @@ struct CCarGridKind {
     typedef std::list<CCar*> ActiveList;
     static const char* const INVALID_SPACE_WARNING;
     static const char* const UPDATE_STEP;
-    // Physics at the start matrix, whole again, into the active list.
+    // Physics at the start matrix, whole again, into the active list; not
+    // while another body stands there.
     static void EnterWorld(CCar* car, ActiveList& active);
     static void Dispose(CCar* car);
 };

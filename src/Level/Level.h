@@ -108,6 +108,11 @@ public:
     // near enough.
     bool FindRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement,
                          D3DXVECTOR3& shift) const;
+    // Whether that body starts clear where it is placed (no search).
+    static bool IsRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement);
+    // The same two for a car's collision boxes; a car without boxes has room anywhere.
+    static bool IsRoomForCar(const CCar& car, const D3DXMATRIX& placement);
+    bool FindRoomForCar(const CCar& car, const D3DXMATRIX& placement, D3DXVECTOR3& shift) const;
     CCar* AddCar(CCar* car);
     // Into the car grid's cell of its spawn matrix; in the world at once when
     // that cell was active in the last update.

@@ -4,6 +4,7 @@
 #include "AI/AIControllerSet.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
+#include "Collision/CollisionObject.h"
 #include "Level/Level.h"
 #include "Level/Terrain.h"
 #include "Physics/Physics.h"
@@ -68,6 +69,14 @@ NxBounds3 PlacedBounds(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3
     NxBounds3 bounds;
     bounds.set(NxVec3(worldLow.x, worldLow.y, worldLow.z), NxVec3(worldHigh.x, worldHigh.y, worldHigh.z));
     return bounds;
+}
+
+// The bound of the boxes the car's body is built from, in its own space;
+// false for a car without boxes.
+bool CarBounds(const CCar& car, D3DXVECTOR3& low, D3DXVECTOR3& high)
+{
+    const CCollisionObject& collision = car.m_CollisionObject;
+    return CCollisionBox::ComputeTreeBounds(collision.m_pRoot.get(), collision.m_pfScale, low, high);
 }
 
 float GroundHeight(const CTerrain* terrain, const D3DXVECTOR3& position)
@@ -228,21 +237,41 @@ bool CLevel::RemoveAgent(CAIControllerSet* agent)
     return true;
 }
 
+bool CLevel::IsRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement)
+{
+    const NxScene* scene = g_Physics.GetScene();
+    return scene == nullptr ||
+           !scene->checkOverlapAABB(PlacedBounds(low, high, placement), NX_DYNAMIC_SHAPES, SPAWN_BLOCKING_GROUPS);
+}
+
+bool CLevel::IsRoomForCar(const CCar& car, const D3DXMATRIX& placement)
+{
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    return !CarBounds(car, low, high) || IsRoomToSpawn(low, high, placement);
+}
+
 bool CLevel::FindRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement,
                              D3DXVECTOR3& shift) const
 {
     shift = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    if (IsRoomToSpawn(low, high, placement))
+        return true;
     const NxScene* scene = g_Physics.GetScene();
-    if (scene == nullptr)
-        return true;
     const NxBounds3 wanted = PlacedBounds(low, high, placement);
-    if (!scene->checkOverlapAABB(wanted, NX_DYNAMIC_SHAPES, SPAWN_BLOCKING_GROUPS))
-        return true;
     const SpawnRoomSearch search(*scene, m_pTerrain, wanted, D3DXVECTOR3(placement._41, placement._42, placement._43));
     for (int ring = 1; ring <= search.GetRingCount(); ++ring)
         if (search.FindInRing(ring, shift))
             return true;
     return false;
+}
+
+bool CLevel::FindRoomForCar(const CCar& car, const D3DXMATRIX& placement, D3DXVECTOR3& shift) const
+{
+    shift = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    return !CarBounds(car, low, high) || FindRoomToSpawn(low, high, placement, shift);
 }
 
 CCar* CLevel::AddCar(CCar* car)

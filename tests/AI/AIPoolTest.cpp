@@ -410,6 +410,33 @@ TEST_F(PhysicsAIPool, ACarIsSpawnedOnItsNodeDrivingToItsTargetAndRecycledIntoANe
     EXPECT_EQ(&car, agent.GetCar());
 }
 
+// Two nodes listed at one place in the same update: the car of the first
+// takes it, so the second is blocked and its car goes to the next node.
+TEST_F(PhysicsAIPool, ANodeWhosePlaceIsTakenIsBlockedAndItsCarGoesToTheNextNode)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m_pPool->AddCar(ACTOR, CAR, nullptr));
+    for (const std::unique_ptr<CCar>& car : m_pPool->GetCars())
+        car->m_PhysicsObject.m_fMass = 1000.0f;
+    CRoadSpawnNode& first = AddRoadSpawnNode(SECTOR, FAR_CORNER, {3});
+    CRoadSpawnNode& taken = AddRoadSpawnNode(SECTOR, FAR_CORNER + D3DXVECTOR3(0.5f, 0.0f, 1.0f), {3});
+    const D3DXVECTOR3 clear(86.0f, 0.0f, 78.0f);
+    CRoadSpawnNode& next = AddRoadSpawnNode(SECTOR, clear, {3});
+    g_RandomTable.SetUpcoming({0, 0, 0, 0});
+    Update();
+
+    ASSERT_EQ(2u, m_ActiveCars.size());
+    const CCar& second = *m_pPool->GetCars()[1];
+    EXPECT_EQ(0, first.m_u8Available);
+    EXPECT_EQ(0, taken.m_u8Available) << "blocked";
+    EXPECT_EQ(0, taken.m_u8Ready);
+    EXPECT_EQ(0, next.m_u8Available);
+    EXPECT_EQ(clear.x, second.m_matSpawn._41) << "on the next node";
+    EXPECT_EQ(clear.z, second.m_matSpawn._43);
+    EXPECT_EQ(2u, m_Agents.size());
+    EXPECT_EQ(m_pPool->GetAgents()[1].get(), m_Agents.back()) << "the driver that waited takes it";
+}
+
 TEST_F(PhysicsAIPool, APoliceCarIsSentOnALowDrawWithItsOfficerPatrolling)
 {
     ASSERT_TRUE(m_pPool->AddCar(ACTOR, CAR, nullptr));

@@ -103,6 +103,17 @@ protected:
         g_Player.m_Model.m_matScaledObject._43 = z;
     }
 
+    // Mission "0" with the car `carLine`, started by the player walking in.
+    void WalkIntoDelivery(CMissionManager& manager, const std::string& carLine)
+    {
+        m_Dir.Write("Scripts/Mission/0Pre.txt", "MissionStartPos 0 0 0\nStartingRadius 5\n"
+                                                "MissionStartFile Scripts\\Mission\\0.txt\n" + carLine);
+        m_Dir.Write("Scripts/Mission/0.txt", "Pointer Arrow\nCheckPoint Size 3 Pos 0 0.5 100\n");
+        PlacePlayer(0.0f, 0.0f, 0.0f);
+        manager.CreateMission("0");
+        manager.Update();
+    }
+
     // `frames` updates; the last one's result.
     static int RunFrames(CMission0& mission, int frames)
     {
@@ -189,14 +200,8 @@ TEST_F(PhysicsMission0, BeforeThePlayerGetsInTheArrowBobsOverTheCarPointingDown)
 // the player sits in it.
 TEST_F(PhysicsMission0, ARetriedDeliveryOpensItsNewTruckAsAWalkedInOneDoes)
 {
-    m_Dir.Write("Scripts/Mission/0Pre.txt", std::string("MissionStartPos 0 0 0\nStartingRadius 5\n"
-                                                         "MissionStartFile Scripts\\Mission\\0.txt\n") +
-                                                 CAR_LINE);
-    m_Dir.Write("Scripts/Mission/0.txt", "Pointer Arrow\nCheckPoint Size 3 Pos 0 0.5 100\n");
-    PlacePlayer(0.0f, 0.0f, 0.0f);
     CMissionManager manager;
-    manager.CreateMission("0");
-    manager.Update();
+    WalkIntoDelivery(manager, CAR_LINE);
     const auto* walkedIn = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
     ASSERT_NE(nullptr, walkedIn);
     EXPECT_FALSE(walkedIn->GetMissionCar()->m_bBurnt);
@@ -215,6 +220,30 @@ TEST_F(PhysicsMission0, ARetriedDeliveryOpensItsNewTruckAsAWalkedInOneDoes)
     EXPECT_EQ(CMission0::PROMPT_IN_MISSION_CAR, retried->GetPromptState());
     EXPECT_EQ(retried, manager.GetCurrentMission());
     g_Player.m_pCar = nullptr;
+    manager.Clear();
+}
+
+// The truck left standing at the start by the failed try is still there
+// when the retried delivery places its own.
+TEST_F(PhysicsMission0, ARetriedDeliveryStartsItsTruckBesideTheOneStillOnItsSpot)
+{
+    m_Dir.Write("Scripts/Collision/Buggy.txt", "Radius 2.5\nStart\nBoxMin -1 -0.5 -2\nBoxMax 1 1 2\nEndBox\n");
+    CMissionManager manager;
+    WalkIntoDelivery(manager, "Car Buggy Mass 1000 CollisionData Scripts\\Collision\\Buggy.txt Pos 40 0.5 40\n");
+    const auto* walkedIn = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
+    ASSERT_NE(nullptr, walkedIn);
+    const D3DXMATRIX old = walkedIn->GetMissionCar()->m_matSpawn;
+    EXPECT_EQ(40.0f, old._41) << "its own spot when nothing stands there";
+
+    manager.Reset();
+    const auto* retried = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
+    ASSERT_NE(nullptr, retried);
+    const D3DXMATRIX& placed = retried->GetMissionCar()->m_matSpawn;
+    const float across = std::fabs(placed._41 - old._41);
+    const float along = std::fabs(placed._43 - old._43);
+    EXPECT_TRUE(across > 2.0f || along > 4.0f) << "not inside the old truck: " << across << " " << along;
+    EXPECT_LE(std::hypot(across, along), 12.0f) << "beside it";
+    EXPECT_NE(nullptr, retried->GetMissionCar()->m_PhysicsObject.m_pActor);
     manager.Clear();
 }
 

@@ -537,6 +537,32 @@ TEST_F(PhysicsLevelStreaming, RemovedThingsLeaveOnTheNextUpdateAndComeBackWithTh
     EXPECT_EQ(1, box->m_u8InWorld);
 }
 
+TEST_F(PhysicsLevelStreaming, AParkedCarWhoseSpotIsTakenWaitsForItsCellToComeRoundAgain)
+{
+    m_Dir.Write("Scripts/Collision/Buggy.txt", "Radius 2.5\nStart\nBoxMin -1 -0.5 -2\nBoxMax 1 1 2\nEndBox\n");
+    CLevel& level = LoadLevel(std::string(GROUND) +
+                              "Car Buggy Mass 1000 CollisionData Scripts\\Collision\\Buggy.txt Pos 30 0.5 40\n");
+    CCar* parked = level.GetCarGrid().GetCell(CellOf(30, 40)).m_Entries.at(0);
+    // A car that stopped on the spot while the cell was away.
+    CCar visitor(*parked);
+    visitor.m_matSpawn._41 += 1.0f;
+    visitor.CreatePhysics();
+    PlaceViewer(30, 40);
+    level.Update();
+    EXPECT_TRUE(level.GetActiveCars().empty());
+    EXPECT_FALSE(parked->m_bInWorld);
+    EXPECT_EQ(nullptr, parked->m_PhysicsObject.m_pActor);
+
+    visitor.ReleasePhysics();
+    PlaceViewer(5000, 5000);
+    level.Update();
+    PlaceViewer(30, 40);
+    level.Update();
+    ASSERT_EQ(1u, level.GetActiveCars().size());
+    EXPECT_EQ(parked, level.GetActiveCars().front()) << "the spot is free now";
+    EXPECT_NE(nullptr, parked->m_PhysicsObject.m_pActor);
+}
+
 TEST_F(PhysicsLevelStreaming, AnActiveCarRunsItsFrame)
 {
     CLevel& level = LoadLevel(std::string(GROUND) + "Car Buggy Pos 30 0.5 40\n");
