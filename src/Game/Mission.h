@@ -106,6 +106,7 @@ public:
     // A car in the overflow cell of the car grid, in the world and kept from
     // recycling. The caller decides whether it is one of the spawned cars.
     CCar* PlaceCar(CDataBuffer& reader);
+    // The car's start moved beside a body standing on it, when one does.
     static void StandClearOfOthers(CCar& car);
     // An object in the object grid's overflow cell, in the world, spawned
     // and kept from recycling.

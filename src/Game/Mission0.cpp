@@ -73,6 +73,7 @@ void CMission0::PrepareToStart()
     if (m_pCar->m_fHull < 0.0f) {
         m_pCar->ReleasePhysics();
         m_pCar->Repair();
+        StandClearOfOthers(*m_pCar);
         m_pCar->CreatePhysics();
     }
     m_pCar->m_bBurnt = false;

@@ -35,6 +35,9 @@ const char* const START_SCRIPT = "Scripts/Mission/TestPre.txt";
 const char* const MAIN_SCRIPT = "Scripts/Mission/Test.txt";
 // Light enough to move: its speed is set by the test.
 const char* const CAR_LINE = "Car Buggy Mass 1000 Pos 40 0.5 40\n";
+// The same with a body of 2 x 1.5 x 4 to stand in the way of others.
+const char* const BOXED_CAR_LINE = "Car Buggy Mass 1000 CollisionData Scripts\\Collision\\Buggy.txt Pos 40 0.5 40\n";
+const char* const BOXED_CAR_COLLISION = "Radius 2.5\nStart\nBoxMin -1 -0.5 -2\nBoxMax 1 1 2\nEndBox\n";
 // An exact binary fraction; the message shows for 2 s and fades over 2 s,
 // and the ending waits for it.
 const uint32_t FRAME_MS = 125;
@@ -114,6 +117,16 @@ protected:
         manager.Update();
     }
 
+    // `car` started clear of a car of the boxed size standing at `taken`, and near it.
+    static void ExpectBeside(const D3DXMATRIX& taken, const CCar& car)
+    {
+        const float across = std::fabs(car.m_matSpawn._41 - taken._41);
+        const float along = std::fabs(car.m_matSpawn._43 - taken._43);
+        EXPECT_TRUE(across > 2.0f || along > 4.0f) << "not inside the other: " << across << " " << along;
+        EXPECT_LE(std::hypot(across, along), 12.0f) << "beside it";
+        EXPECT_NE(nullptr, car.m_PhysicsObject.m_pActor);
+    }
+
     // `frames` updates; the last one's result.
     static int RunFrames(CMission0& mission, int frames)
     {
@@ -152,6 +165,25 @@ TEST_F(PhysicsMission0, TheStartScriptsCarIsLockedUntilTheStartWhichRepairsAWrec
 // Before the player gets in, the arrow points straight down at the car and
 // bobs between 1.9 and 2.2 above it, one frame's step past each bound at most,
 // and is queued in both passes. After 10 s the player is hurried each frame.
+TEST_F(PhysicsMission0, AWreckRepairedForTheStartStandsBesideACarOnItsSpot)
+{
+    m_Dir.Write("Scripts/Collision/Buggy.txt", BOXED_CAR_COLLISION);
+    CMission0 mission;
+    LoadStart(mission, BOXED_CAR_LINE);
+    CCar& wreck = *mission.GetMissionCar();
+    const D3DXMATRIX spot = wreck.m_matSpawn;
+    wreck.m_fHull = -1.0f;
+    wreck.ReleasePhysics();
+    // Traffic that stopped where the wreck is to come back.
+    CCar visitor(wreck);
+    visitor.CreatePhysics();
+    mission.SetPlayer(&g_Player);
+    PlacePlayer(0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(mission.CanStart());
+    ExpectBeside(spot, wreck);
+    visitor.ReleasePhysics();
+}
+
 TEST_F(PhysicsMission0, BeforeThePlayerGetsInTheArrowBobsOverTheCarPointingDown)
 {
     CMission0 mission;
@@ -227,9 +259,9 @@ TEST_F(PhysicsMission0, ARetriedDeliveryOpensItsNewTruckAsAWalkedInOneDoes)
 // when the retried delivery places its own.
 TEST_F(PhysicsMission0, ARetriedDeliveryStartsItsTruckBesideTheOneStillOnItsSpot)
 {
-    m_Dir.Write("Scripts/Collision/Buggy.txt", "Radius 2.5\nStart\nBoxMin -1 -0.5 -2\nBoxMax 1 1 2\nEndBox\n");
+    m_Dir.Write("Scripts/Collision/Buggy.txt", BOXED_CAR_COLLISION);
     CMissionManager manager;
-    WalkIntoDelivery(manager, "Car Buggy Mass 1000 CollisionData Scripts\\Collision\\Buggy.txt Pos 40 0.5 40\n");
+    WalkIntoDelivery(manager, BOXED_CAR_LINE);
     const auto* walkedIn = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
     ASSERT_NE(nullptr, walkedIn);
     const D3DXMATRIX old = walkedIn->GetMissionCar()->m_matSpawn;
@@ -238,12 +270,7 @@ TEST_F(PhysicsMission0, ARetriedDeliveryStartsItsTruckBesideTheOneStillOnItsSpot
     manager.Reset();
     const auto* retried = dynamic_cast<const CMission0*>(manager.GetCurrentMission());
     ASSERT_NE(nullptr, retried);
-    const D3DXMATRIX& placed = retried->GetMissionCar()->m_matSpawn;
-    const float across = std::fabs(placed._41 - old._41);
-    const float along = std::fabs(placed._43 - old._43);
-    EXPECT_TRUE(across > 2.0f || along > 4.0f) << "not inside the old truck: " << across << " " << along;
-    EXPECT_LE(std::hypot(across, along), 12.0f) << "beside it";
-    EXPECT_NE(nullptr, retried->GetMissionCar()->m_PhysicsObject.m_pActor);
+    ExpectBeside(old, *retried->GetMissionCar());
     manager.Clear();
 }
 
