@@ -33,6 +33,11 @@ const float LIGHT_NEAR = 10.0f;
 const float LIGHT_FAR = 25.0f;
 // Metres per second above which a stopping car brakes.
 const float BRAKING_SPEED = 3.0f;
+// A car that waits for the way to clear brakes down to this. The tyres roll
+// freely with the pedals up, so a car let coast from BRAKING_SPEED rolls on
+// straight for ten metres and more, off its lane where the road bends and
+// into the person it waits for.
+const float WAITING_SPEED = 0.5f;
 // A point is ahead within about 10 degrees of straight on.
 const float AHEAD_COSINE = 0.985f;
 // Least squared distances at which the driver reacts.
@@ -165,11 +170,11 @@ void CNormalCarController::OnMessage(int message, int state)
     Scan(pose);
     switch (state) {
     case STATE_STOPPING:
-        if (!Brake())
+        if (!Brake(BRAKING_SPEED))
             SetState(STATE_IDLE);
         break;
     case STATE_STOPPING_N_WAITING:
-        Brake();
+        Brake(WAITING_SPEED);
         break;
     case STATE_DRIVING_TO_POS:
         Drive(pose, false);
@@ -212,9 +217,9 @@ void CNormalCarController::Scan(const Pose& pose)
     ScanAroundCar(pose.m_vPosition);
 }
 
-bool CNormalCarController::Brake()
+bool CNormalCarController::Brake(float downTo)
 {
-    if (!(m_pCar->GetForwardSpeed() > BRAKING_SPEED))
+    if (!(m_pCar->GetForwardSpeed() > downTo))
         return false;
     Hold(CCar::ACTION_BRAKE);
     return true;

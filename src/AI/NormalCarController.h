@@ -113,8 +113,9 @@ private:
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);
     void StopForLight(const Pose& pose);
-    // Above walking pace; false once at it.
-    bool Brake();
+    // Holds the brake while faster forward than `downTo` (metres per
+    // second); false once at it.
+    bool Brake(float downTo);
     void ChooseNextNode(const Pose& pose);
 
     // Second pass of the driving states, and the waiting states' predicates.

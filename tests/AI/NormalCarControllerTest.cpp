@@ -279,8 +279,10 @@ TEST_F(TrafficDriver, StopsForAmberAndRedOnlyWhereItsStoppingDistanceEnds)
     m_Driver.SetDelay(0.0f);
     EXPECT_EQ(Keys{}, Update()) << "above the node's limit";
     ASSERT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
-    EXPECT_EQ(Keys{BRAKE}, Update()) << "waiting: braking above 3 m/s";
+    EXPECT_EQ(Keys{BRAKE}, Update()) << "waiting: braking";
     Place(D3DXVECTOR3(20.0f, 0.0f, 10.0f), EAST, 2.0f);
+    EXPECT_EQ(Keys{BRAKE}, Update()) << "down to a stand, where stopping would let it coast";
+    Place(D3DXVECTOR3(20.0f, 0.0f, 10.0f), EAST, 0.4f);
     EXPECT_EQ(Keys{}, Update());
     EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State()) << "red: still waiting";
     RoadNode(1)->SetLightState(cRoadnode::LIGHT_GO);

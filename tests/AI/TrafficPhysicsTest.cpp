@@ -12,6 +12,7 @@
 #include "AI/AIControllerSet.h"
 #include "AI/ShippedTown.h"
 #include "Actors/Car.h"
+#include "Actors/GameActor.h"
 #include "Core/Clock.h"
 #include "Core/Utility.h"
 #include "Display/DisplayFixture.h"
@@ -180,6 +181,80 @@ TEST_F(PhysicsTraffic, EveryPoolKindComesRoundTheStartAreasTurningLoopOnItsRoad)
         EXPECT_LE(offRoad[i], mostOffTheLane);
     }
 }
+
+// The player on foot where a car on its way round the turning loop sees him
+// ahead: on its lane short of the loop, or on the grass beyond the loop's
+// far end, where a car that coasted as it waited used to roll off the bend
+// toward him and herd him over the grass. The car stops short of him and
+// waits on its road; once he has walked off, it comes round and out.
+struct PlayerInTheWay {
+    const char* where;
+    D3DXVECTOR3 at;
+};
+
+class PhysicsTrafficMeetsThePlayer : public PhysicsTraffic, public testing::WithParamInterface<PlayerInTheWay> {
+protected:
+    void SetUp() override
+    {
+        PhysicsTraffic::SetUp();
+        m_pPreviousPlayer = g_PlayerActor;
+        g_PlayerActor = &m_Player;
+    }
+    void TearDown() override
+    {
+        g_PlayerActor = m_pPreviousPlayer;
+        PhysicsTraffic::TearDown();
+    }
+    void PlacePlayer(const D3DXVECTOR3& at)
+    {
+        m_Player.m_Model.SetPosition(&at);
+        m_Player.m_Model.UpdateWorldMatrix();
+    }
+
+    CGameActor m_Player;
+    CGameActor* m_pPreviousPlayer = nullptr;
+};
+
+TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhenHeHasGone)
+{
+    const cRoadnode* out = g_RoadNodes.GetNode(120);
+    const float mostOffTheLane = 4.0f;
+    // The sedan's nose is 2.3 m ahead of its centre; a metre more to spare.
+    const float nearest = 3.3f;
+    const int walksOff = static_cast<int>(20.0f / FRAME_SECONDS);
+    const D3DXVECTOR3 walkedOff(-60.0f, 0.0f, -90.0f);
+    PlacePlayer(GetParam().at);
+    Drive drive("Sedan", 112);
+    drive.agent = &Spawn(drive.kind, drive.start);
+    drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
+    const CCar& car = *drive.agent->GetCar();
+    float offRoad = 0.0f;
+    float closest = INFINITY;
+    bool waited = false;
+    bool cameOut = false;
+    for (int frame = 0; frame < 2 * walksOff && !cameOut; ++frame) {
+        if (frame == walksOff)
+            PlacePlayer(walkedOff);
+        RunFrame();
+        drive.Follow();
+        const D3DXVECTOR3 at = CarPosition(car);
+        offRoad = std::max(offRoad, OffTheRoads(at));
+        if (frame < walksOff)
+            closest = std::min(closest, std::hypot(at.x - GetParam().at.x, at.z - GetParam().at.z));
+        waited = waited ||
+                 drive.agent->GetCarController()->GetState() == CNormalCarController::STATE_STOPPING_N_WAITING;
+        cameOut = std::find(drive.nodes.begin(), drive.nodes.end(), out) != drive.nodes.end();
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_GE(closest, nearest) << "stopped short of him";
+    EXPECT_LE(offRoad, mostOffTheLane);
+    EXPECT_TRUE(cameOut) << "came round and out once he had gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
+                         testing::Values(PlayerInTheWay{"OnTheLane", D3DXVECTOR3(40.0f, 0.0f, -57.0f)},
+                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)}),
+                         [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
 // (nodes 64, 65, 66); its light is held red, then green.
