@@ -449,14 +449,22 @@ void CAIPool::CollectRoadCandidates(const D3DXVECTOR3& viewer, int32_t column, i
     });
 
     const auto& nodes = m_pSectors[row * m_iColumns + column].m_RoadSpawnNodes;
-    size_t unavailable = 0;
+    // Used or blocked nodes, and ready ones beside the viewer: those give no
+    // car while he stays. Were the last counted apart, a viewer who stood by
+    // the sector's last free nodes would hold its traffic and police back
+    // for good.
+    size_t spent = 0;
     for (const std::unique_ptr<CRoadSpawnNode>& node : nodes) {
         if (!node->m_u8Available) {
-            ++unavailable;
+            ++spent;
             continue;
         }
-        if (!node->m_u8Ready || DistanceSq(node->m_vPos, viewer) <= NEAR_VIEWER_SQ)
+        if (!node->m_u8Ready)
             continue;
+        if (DistanceSq(node->m_vPos, viewer) <= NEAR_VIEWER_SQ) {
+            ++spent;
+            continue;
+        }
         const bool blocked = std::any_of(activeCars.begin(), activeCars.end(), [&](const CCar* car) {
             return DistanceSq(PositionOf(car->m_Body.GetWorldMatrix()), node->m_vPos) < NEAR_CAR_SQ;
         });
@@ -466,9 +474,9 @@ void CAIPool::CollectRoadCandidates(const D3DXVECTOR3& viewer, int32_t column, i
         }
         BlockRoadSpawnNode(*node);
     }
-    if (nodes.empty() || unavailable < nodes.size())
+    if (nodes.empty() || spent < nodes.size())
         return;
-    // All used or blocked: the sector starts over, each node toward its next target.
+    // All spent: the sector starts over, each node toward its next target.
     for (const std::unique_ptr<CRoadSpawnNode>& node : nodes) {
         node->m_u8Waiting = 1;
         node->m_u8Ready = 0;

@@ -239,6 +239,24 @@ TEST_F(AIPoolTest, ASectorWhoseRoadNodesAreAllUsedStartsOverWithTheirNextDirecti
     a.m_u8Available = 0;
     CollectRoad();
     EXPECT_EQ(0u, b.m_u32Choice) << "one node still available: no reset";
+
+    // The last free node stands beside the viewer, who stays: it gives no
+    // car, so the sector starts over; one still waiting to be ready holds
+    // the reset off.
+    b.m_vPos = VIEWER + D3DXVECTOR3(10.0f, 0.0f, 0.0f);
+    for (const bool ready : {false, true}) {
+        SCOPED_TRACE(ready ? "ready" : "waiting");
+        a.m_u8Available = 0;
+        b.m_u8Available = 1;
+        b.m_u8Ready = ready ? 1 : 0;
+        b.m_u8Waiting = ready ? 0 : 1;
+        b.m_fTimer = 0.0f;
+        const uint32_t choice = b.m_u32Choice;
+        CollectRoad();
+        EXPECT_TRUE(m_pPool->GetRoadCandidates().empty());
+        EXPECT_EQ(ready ? 1 : 0, a.m_u8Available);
+        EXPECT_EQ(ready ? (choice + 1) % 2 : choice, b.m_u32Choice);
+    }
 }
 
 TEST_F(AIPoolTest, SpawnTimersRunOverTheHalfOpenWindowOnlyInsideTheGrid)
