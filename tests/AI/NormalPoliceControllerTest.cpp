@@ -16,6 +16,7 @@
 #include "Display/Camera.h"
 #include "Display/RenderStates.h"
 #include "Physics/Physics.h"
+#include "Physics/PhysicsMath.h"
 #include "platform/novodex/NxActor.h"
 #include "platform/novodex/NxBoxShape.h"
 #include "platform/novodex/NxScene.h"
@@ -174,6 +175,9 @@ TEST_F(Policeman, HeNeverChasesHimselfNorATargetNoLongerFound)
     EXPECT_EQ(Police::STATE_PATROLLING, Cop().GetState()) << "a kept target is not wanted now";
 }
 
+// Held up (standing still, as behind traffic that waits for the target in
+// the road), the chase stops within the distance at which a moving one
+// would take up the pursuit again.
 TEST_F(Policeman, TheChaseSlowsNearATargetOnFootAndHeGetsOutOnceItStops)
 {
     Patrol();
@@ -181,15 +185,20 @@ TEST_F(Policeman, TheChaseSlowsNearATargetOnFootAndHeGetsOutOnceItStops)
     Cop().Update();
     Chase& chase = *m_pAgent->GetChaseController();
     ASSERT_EQ(Chase::STATE_PURSUIT, chase.GetState());
+    const D3DXVECTOR3 moving = NORTH * 5.0f;
     struct Step {
         float distanceSq;
+        D3DXVECTOR3 velocity;
         int chaseState;
     } const steps[] = {
-        {400.0f, Chase::STATE_PURSUIT}, {399.0f, Chase::STATE_STOPPING},
-        {500.0f, Chase::STATE_STOPPING}, {501.0f, Chase::STATE_PURSUIT},
+        {400.0f, moving, Chase::STATE_PURSUIT},  {399.0f, moving, Chase::STATE_STOPPING},
+        {500.0f, moving, Chase::STATE_STOPPING}, {501.0f, moving, Chase::STATE_PURSUIT},
+        {499.0f, moving, Chase::STATE_PURSUIT},  {499.0f, ORIGIN, Chase::STATE_STOPPING},
+        {501.0f, ORIGIN, Chase::STATE_PURSUIT},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.distanceSq);
+        m_pCar->m_PhysicsObject.m_pActor->setLinearVelocity(ToNxVec3(step.velocity));
         PlacePlayer(EAST * std::sqrt(step.distanceSq), 3.0f);
         Cop().Update();
         EXPECT_EQ(step.chaseState, ChaseState());
