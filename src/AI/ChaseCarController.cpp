@@ -173,6 +173,11 @@ bool CChaseCarController::TargetPosition(D3DXVECTOR3& position) const
     return target.ObjectPosition(position);
 }
 
+bool CChaseCarController::IsStandingStill() const
+{
+    return m_pCar != nullptr && !(SpeedSq(*m_pCar) > STOPPED_SPEED_SQ);
+}
+
 void CChaseCarController::Stop(const Pose& pose)
 {
     if (pose.m_fSpeedSq > BRAKING_SPEED_SQ)

@@ -47,6 +47,9 @@ public:
     // pursuit, it stops.
     void Forget(const CCollidableObject* object) override;
 
+    // Its car no faster than a stop counts as made at; false without a car.
+    bool IsStandingStill() const;
+
     const Chase& GetChase() const { return m_Chase; }
     const CStateStack<Chase>& GetPath() const { return m_Path; }
 

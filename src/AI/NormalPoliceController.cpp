@@ -28,10 +28,6 @@ const int WANTED_LEVEL = 2;
 // pursues within the first.
 const float CLOSE_SQ = 400.0f;
 const float ESCAPING_SQ = 500.0f;
-// A chasing car slower than this (squared metres per second) is held up:
-// traffic that waits for the target in the road stands in its way, and
-// within ESCAPING_SQ it stops there rather than wait behind it for good.
-const float HELD_UP_SPEED_SQ = 0.1f;
 // On foot: walks toward a target between these (10 and 45 units), goes
 // back to the car beyond the second.
 const float WALK_NEAREST_SQ = 100.0f;
@@ -188,12 +184,6 @@ CGameActor* CNormalPoliceController::FindWanted() const
     return nullptr;
 }
 
-bool CNormalPoliceController::IsHeldUp(CCar& car)
-{
-    const D3DXVECTOR3 velocity = car.m_PhysicsObject.GetLinearVelocity();
-    return D3DXVec3LengthSq(&velocity) < HELD_UP_SPEED_SQ;
-}
-
 bool CNormalPoliceController::FollowChase()
 {
     float distanceSq = 0.0f;
@@ -211,7 +201,10 @@ bool CNormalPoliceController::FollowChase()
     const bool targetInCar = target.m_pActor != nullptr && target.m_pActor->m_pCar != nullptr;
     switch (chase->GetState()) {
     case CChaseCarController::STATE_PURSUIT:
-        if (!targetInCar && (distanceSq < CLOSE_SQ || (distanceSq < ESCAPING_SQ && IsHeldUp(*car))))
+        // A pursuit held up short of CLOSE_SQ (traffic waiting for the target
+        // in the road stands in its way) stops within ESCAPING_SQ rather than
+        // wait behind it for good.
+        if (!targetInCar && (distanceSq < CLOSE_SQ || (distanceSq < ESCAPING_SQ && chase->IsStandingStill())))
             chase->SetState(CChaseCarController::STATE_STOPPING);
         return false;
     case CChaseCarController::STATE_STOPPING:

@@ -73,8 +73,6 @@ private:
     CGameActor* FindWanted() const;
     // The chase checks; true when they put the officer on foot (state 4).
     bool FollowChase();
-    // The car stands still though its chase driver pursues.
-    static bool IsHeldUp(CCar& car);
     // State 4 at once, then `target` again (leaving a state may clear it).
     void PursueOnFoot(const CPursuitTarget& target);
     void Reassign(const CPursuitTarget& target);
