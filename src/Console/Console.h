@@ -21,6 +21,7 @@
 #include "Console/ConsoleReaders.h"
 #include "Console/LineRing.h"
 #include "Core/StdInterface.h"
+#include "Input/InputManager.h"
 #include "Display/VertexXyzDiffuse.h"
 #include "platform/d3d8/D3D8.h"
 
@@ -150,8 +151,8 @@ private:
     uint32_t m_Colour = DEFAULT_COLOUR;
     float m_fCooldown = 0.0f;
     uint32_t m_Open = 0;
-    // How deep the input context stack was when the console opened.
-    size_t m_ContextDepth = 0;
+    // The input context layer the console pushed when it opened.
+    CInputManager::ContextLayer m_ContextLayer = CInputManager::NO_CONTEXT_LAYER;
     float m_fBlinkTimer = 0.0f;
     CLineRing m_History;
     int32_t m_States[DEPTH_COUNT] = {};

@@ -209,9 +209,7 @@ void CCellPhone::Close(int displayState)
     if (!m_bTextEntryBegun)
         return;
     m_bTextEntryBegun = false;
-    // A menu pushed over the open phone keeps its own context.
-    if (g_InputManager.GetCurrentContext() == CInputManager::CONTEXT_TEXT)
-        g_InputManager.EndTextEntry();
+    g_InputManager.EndTextEntry();
 }
 
 bool CCellPhone::LookUpNumber(const std::string& number)

@@ -225,7 +225,7 @@ void CMission0::TestDelivery()
     if (std::fabs(m_pCar->GetForwardSpeed()) >= DELIVERY_SPEED)
         return;
     ++player.m_iCheckpoint;
-    g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
+    m_HeldContextLayer = g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
     m_bControlsHeld = true;
 }
 
@@ -274,7 +274,9 @@ void CMission0::ReleaseControls()
     if (!m_bControlsHeld)
         return;
     m_bControlsHeld = false;
-    g_InputManager.PopContext();
+    // Only the hold's own layer: the console or a menu may be open over it.
+    g_InputManager.RemoveContext(m_HeldContextLayer);
+    m_HeldContextLayer = CInputManager::NO_CONTEXT_LAYER;
 }
 
 void CMission0::Draw(ERenderPass pass)

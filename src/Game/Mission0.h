@@ -13,6 +13,7 @@
 
 #include "Display/Text.h"
 #include "Game/CheckPointMission.h"
+#include "Input/InputManager.h"
 
 class CCar;
 
@@ -84,4 +85,6 @@ private:
     bool m_bEntered = false;
     bool m_bPromptShown = false;
     bool m_bControlsHeld = false;
+    // The input context layer the hold pushed.
+    CInputManager::ContextLayer m_HeldContextLayer = CInputManager::NO_CONTEXT_LAYER;
 };

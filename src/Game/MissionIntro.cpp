@@ -210,8 +210,7 @@ CMissionIntro::~CMissionIntro()
 // The player watches: no control, no HUD, until the cinema ends.
 void CMissionIntro::BeginCinema()
 {
-    m_HeldContextDepth = g_InputManager.GetContextDepth();
-    g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
+    m_HeldContextLayer = g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
     m_bControlsHeld = true;
     g_HUD.m_bVisible = 0;
     ClearTalk();
@@ -242,7 +241,8 @@ void CMissionIntro::ReleaseControls()
     if (!m_bControlsHeld)
         return;
     m_bControlsHeld = false;
-    g_InputManager.RemoveContextPushedAt(m_HeldContextDepth);
+    g_InputManager.RemoveContext(m_HeldContextLayer);
+    m_HeldContextLayer = CInputManager::NO_CONTEXT_LAYER;
 }
 
 void CMissionIntro::WalkAndTalk(CAIControllerSet& guide)

@@ -31,6 +31,7 @@
 
 #include "Display/Text.h"
 #include "Game/Mission.h"
+#include "Input/InputManager.h"
 
 class CAIControllerSet;
 class CGameActor;
@@ -110,6 +111,6 @@ private:
     bool m_bCinemaBegun = false;
     bool m_bCinemaEnded = false;
     bool m_bControlsHeld = false;
-    // How deep the input context stack was when the cinema took the controls.
-    size_t m_HeldContextDepth = 0;
+    // The input context layer the cinema pushed to take the controls.
+    CInputManager::ContextLayer m_HeldContextLayer = CInputManager::NO_CONTEXT_LAYER;
 };

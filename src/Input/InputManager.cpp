@@ -313,34 +313,45 @@ void CInputManager::GetMouseDelta(float delta[2]) const
     }
 }
 
-void CInputManager::PushContext(int context)
+CInputManager::ContextLayer CInputManager::PushContext(int context)
 {
     if (context < 0 || context >= CONTEXT_COUNT)
-        return;
+        return NO_CONTEXT_LAYER;
     std::memset(m_ActionStates, STATE_IDLE, sizeof(m_ActionStates));
     std::memset(m_AxisValues, 0, sizeof(m_AxisValues));
-    m_ContextStack.push_back(m_CurrentContext);
+    // Wrapping past the largest skips the value that names no layer.
+    if (++m_LastLayer == NO_CONTEXT_LAYER)
+        ++m_LastLayer;
+    m_ContextStack.push_back({m_CurrentContext, m_LastLayer});
     m_CurrentContext = context;
+    return m_LastLayer;
 }
 
 void CInputManager::PopContext()
 {
     if (m_ContextStack.empty())
         return;
-    m_CurrentContext = m_ContextStack.back();
+    m_CurrentContext = m_ContextStack.back().m_Context;
     m_ContextStack.pop_back();
 }
 
-void CInputManager::RemoveContextPushedAt(size_t depth)
+void CInputManager::RemoveContext(ContextLayer layer)
 {
-    if (depth >= m_ContextStack.size())
+    if (layer == NO_CONTEXT_LAYER)
         return;
-    if (depth + 1 == m_ContextStack.size()) {
-        PopContext();
+    for (size_t index = 0; index < m_ContextStack.size(); ++index) {
+        if (m_ContextStack[index].m_Layer != layer)
+            continue;
+        if (index + 1 == m_ContextStack.size()) {
+            PopContext();
+            return;
+        }
+        // The layer over it saved this layer's context: it gets back the one
+        // this layer saved instead.
+        m_ContextStack[index + 1].m_Context = m_ContextStack[index].m_Context;
+        m_ContextStack.erase(m_ContextStack.begin() + static_cast<std::ptrdiff_t>(index));
         return;
     }
-    // The context saved just above `depth` is the one that layer made current.
-    m_ContextStack.erase(m_ContextStack.begin() + static_cast<std::ptrdiff_t>(depth) + 1);
 }
 
 const char* CInputManager::RebindButton(int action)

@@ -93,16 +93,22 @@ public:
     // last poll by default), read from the device; 0 where unbound.
     void GetMouseDelta(float delta[2]) const;
 
+    // Names one push, so that its pusher can take out that layer alone.
+    typedef uint32_t ContextLayer;
+    static constexpr ContextLayer NO_CONTEXT_LAYER = 0;
+
     // Every action state and axis value is cleared, the current context
-    // saved on the stack and `context` made current.
-    void PushContext(int context);
+    // saved on the stack and `context` made current. The layer pushed;
+    // NO_CONTEXT_LAYER for no such context, which changes nothing.
+    ContextLayer PushContext(int context);
     // The saved context comes back; states are kept. An empty stack changes nothing.
     void PopContext();
-    // Takes out the context pushed when the stack was `depth` deep and keeps
-    // those pushed over it, so a layer that opened and closes on its own
-    // (the console) never takes another's context with it. When that layer
-    // is on top this is PopContext; when it is already gone, nothing.
-    void RemoveContextPushedAt(size_t depth);
+    // Takes out the layer `layer` pushed and keeps those pushed over it, so
+    // a layer that opens and closes on its own (the console, a scene's hold)
+    // never takes another's context with it, whatever came and went over or
+    // under it meanwhile. When that layer is on top this is PopContext; when
+    // it is already gone, nothing.
+    void RemoveContext(ContextLayer layer);
     int GetCurrentContext() const { return m_CurrentContext; }
     size_t GetContextDepth() const { return m_ContextStack.size(); }
 
@@ -157,6 +163,11 @@ public:
     bool GetControlType() const { return m_ControlType != 0; }
 
 private:
+    // A context saved by a push, and the layer that push made.
+    struct SavedContext {
+        int32_t m_Context;
+        ContextLayer m_Layer;
+    };
     struct InputContext {
         std::vector<int32_t> m_ButtonActions;
         std::vector<int32_t> m_AxisActions;
@@ -214,7 +225,10 @@ private:
     LONG* m_AxisBindings[AXIS_ACTION_COUNT] = {};
     float m_AxisValues[AXIS_ACTION_COUNT] = {};
     int32_t m_CurrentContext = CONTEXT_MENU;
-    std::deque<int32_t> m_ContextStack;
+    std::deque<SavedContext> m_ContextStack;
+    ContextLayer m_LastLayer = NO_CONTEXT_LAYER;
+    // The text entry's own layer, taken out by EndTextEntry.
+    ContextLayer m_TextEntryLayer = NO_CONTEXT_LAYER;
     InputContext m_Contexts[CONTEXT_COUNT];
     uint8_t m_ControlType = 0;
     char m_TypedText[TYPED_TEXT_SIZE] = {};

@@ -65,14 +65,16 @@ bool HasPendingCharacters(const char* text)
 
 void CInputManager::BeginTextEntry(uint8_t flags)
 {
-    PushContext(CONTEXT_TEXT);
+    m_TextEntryLayer = PushContext(CONTEXT_TEXT);
     ClearTypedText();
     m_TextEntryFlags = flags;
 }
 
 bool CInputManager::EndTextEntry()
 {
-    PopContext();
+    // A menu pushed over the text entry keeps its own context.
+    RemoveContext(m_TextEntryLayer);
+    m_TextEntryLayer = NO_CONTEXT_LAYER;
     m_TextEntryFlags = 0;
     ClearTypedText();
     return false;

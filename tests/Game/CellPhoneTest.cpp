@@ -265,7 +265,7 @@ TEST_F(CellPhoneCallTest, HideAndMinMaxMoveBetweenTheDisplayStatesAndPairTheText
 }
 
 // Game over pushes the menu over the open phone; hiding the phone then must
-// not pop the menu's context.
+// not pop the menu's context, and takes out its own from under it.
 TEST_F(CellPhoneCallTest, ClosingUnderAMenuLeavesTheMenusContext)
 {
     LoadPhone(PHONE_LOOK);
@@ -274,7 +274,9 @@ TEST_F(CellPhoneCallTest, ClosingUnderAMenuLeavesTheMenusContext)
     Press("Hide_Cell");
     EXPECT_EQ(CCellPhone::DISPLAY_HIDDEN, m_Phone.GetDisplayState());
     EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext());
-    EXPECT_EQ(m_BaseDepth + 2, g_InputManager.GetContextDepth());
+    EXPECT_EQ(m_BaseDepth + 1, g_InputManager.GetContextDepth());
+    g_InputManager.PopContext();
+    EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext()) << "not the phone's";
 }
 
 // Rings once for the connecting time, pages the lines with Cell_Enter, waits

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "AI/AIControllerSet.h"
 #include "AI/AIWorld.h"
 #include "Actors/GameActor.h"
+#include "Console/Console.h"
+#include "Console/FullKeyboard.h"
 #include "Core/AssetManager.h"
 #include "Display/Camera.h"
 #include "Display/Font2D.h"
@@ -25,6 +28,7 @@
 #include "Input/InputManager.h"
 #include "Level/Level.h"
 #include "Physics/PhysicsMath.h"
+#include "platform/dinput/DInput.h"
 #include "platform/novodex/NxActor.h"
 #include "support/FatalTrap.h"
 #include "support/MatrixExpect.h"
@@ -422,6 +426,77 @@ TEST_F(IntroMission, TheGuideTalksAtEachStopBreaksOffResumesGivesTheJobAndLeaves
     intro.End();
     const std::list<CAIControllerSet*>& agents = m_pLevel->GetAgents();
     EXPECT_EQ(agents.end(), std::find(agents.begin(), agents.end(), guide));
+}
+
+// The drop-down console on a key buffer of the test's own.
+class TestConsole {
+public:
+    TestConsole()
+    {
+        m_Keyboard.SetStateBuffer(m_Keys);
+        m_Console.Init(nullptr, m_Keys, &m_Keyboard);
+    }
+    // Holds the toggle key until the console opens or closes, then lets go.
+    void Toggle()
+    {
+        const bool wasOpen = m_Console.IsOpen();
+        m_Keys[DIK_GRAVE] = DOWN;
+        for (int frame = 0; frame < TOGGLE_FRAMES && m_Console.IsOpen() == wasOpen; ++frame)
+            Frame();
+        m_Keys[DIK_GRAVE] = 0;
+        Frame();
+    }
+    bool IsOpen() const { return m_Console.IsOpen(); }
+
+private:
+    static constexpr BYTE DOWN = 0x80;
+    // Far more than the toggle's cooldown takes.
+    static constexpr int TOGGLE_FRAMES = 100;
+
+    void Frame()
+    {
+        m_Keyboard.Update(FRAME_SECONDS);
+        m_Console.Update(FRAME_SECONDS);
+    }
+
+    BYTE m_Keys[CFullKeyboard::KEY_COUNT] = {};
+    CFullKeyboard m_Keyboard;
+    CConsole m_Console;
+};
+
+// SET RESTART while the console is down over the cinema: the old
+// introduction goes, and the new one takes the controls under the console.
+// Closing the console takes its own layer only, and the new cinema's end
+// gives play back.
+TEST_F(IntroMission, ARestartUnderTheConsoleLeavesEachLayerToItsOwner)
+{
+    m_Dir.Write(CINEMA_SCRIPT, "at 0 camera pos = xyz(1, 2, 3)\nat 0.5 cinema end\n");
+    m_Dir.Write(START_SCRIPT, "MissionStartPos -62 0.5 -58\nMissionStartCinema Scripts\\Mission\\IntroCinema.txt\n");
+    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+    const size_t inPlay = g_InputManager.GetContextDepth();
+    TestConsole console;
+    auto first = std::make_unique<CMissionIntro>();
+    Load(*first, GUIDE_LINE);
+    Frame(*first);
+    console.Toggle();
+    ASSERT_TRUE(console.IsOpen());
+    first->End();
+    first.reset();
+
+    CMissionIntro restarted;
+    Load(restarted, GUIDE_LINE);
+    Frame(restarted);
+    console.Toggle();
+    ASSERT_FALSE(console.IsOpen());
+    EXPECT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext()) << "the new cinema's hold";
+    EXPECT_EQ(inPlay + 1, g_InputManager.GetContextDepth());
+    // The half-second cinema, with room to spare.
+    for (int frame = 0; frame < STEP_FRAMES && restarted.GetStartCinema().IsRunning(); ++frame)
+        Frame(restarted);
+    Frame(restarted);
+    EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
+    EXPECT_EQ(inPlay, g_InputManager.GetContextDepth());
+    restarted.End();
 }
 
 } // namespace

@@ -201,6 +201,35 @@ TEST_F(CInputManagerTest, PushContextClearsTheStatesAndPopContextKeepsThem)
     EXPECT_EQ(2, State(1));
 }
 
+// Each pusher takes out its own layer, whatever was pushed over it or taken
+// out under it since; the layers over it keep their contexts, and a layer
+// already gone is not taken out twice.
+TEST_F(CInputManagerTest, RemoveContextTakesOutOnlyThePushersOwnLayer)
+{
+    const int base = m_Manager.GetCurrentContext();
+    const size_t depth = m_Manager.GetContextDepth();
+    const CInputManager::ContextLayer held = m_Manager.PushContext(CInputManager::CONTEXT_HELD);
+    const CInputManager::ContextLayer menu = m_Manager.PushContext(CInputManager::CONTEXT_MENU);
+    const CInputManager::ContextLayer text = m_Manager.PushContext(CInputManager::CONTEXT_TEXT);
+    EXPECT_EQ(CInputManager::NO_CONTEXT_LAYER, m_Manager.PushContext(CInputManager::CONTEXT_COUNT));
+
+    m_Manager.RemoveContext(menu);
+    EXPECT_EQ(CInputManager::CONTEXT_TEXT, m_Manager.GetCurrentContext()) << "the one over it stays";
+    m_Manager.RemoveContext(menu);
+    m_Manager.RemoveContext(CInputManager::NO_CONTEXT_LAYER);
+    EXPECT_EQ(depth + 2, m_Manager.GetContextDepth()) << "gone already, or no layer at all";
+
+    m_Manager.RemoveContext(text);
+    EXPECT_EQ(CInputManager::CONTEXT_HELD, m_Manager.GetCurrentContext()) << "the top: a pop";
+    const CInputManager::ContextLayer later = m_Manager.PushContext(CInputManager::CONTEXT_MENU);
+    EXPECT_NE(held, later);
+    m_Manager.RemoveContext(held);
+    EXPECT_EQ(CInputManager::CONTEXT_MENU, m_Manager.GetCurrentContext());
+    m_Manager.RemoveContext(later);
+    EXPECT_EQ(base, m_Manager.GetCurrentContext()) << "the context from before them all";
+    EXPECT_EQ(depth, m_Manager.GetContextDepth());
+}
+
 TEST_F(CInputManagerTest, MouseDeltaReadsTheBoundAxesAndZeroWhenUnbound)
 {
     DIMOUSESTATE2 mouse = {};
