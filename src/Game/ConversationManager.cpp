@@ -1,11 +1,5 @@
 #include "Game/ConversationManager.h"
 
-namespace {
-
-const char* const DEFAULT_STATE = "STATE_DEFAULT";
-
-} // namespace
-
 CConversation* CConversationManager::GetConversation(const char* fileName, float hours)
 {
     if (!LoadFile(fileName, hours, DEFAULT_STATE))

@@ -13,9 +13,12 @@
 
 class CConversationManager {
 public:
+    // The state a conversation starts in.
+    static constexpr const char* DEFAULT_STATE = "STATE_DEFAULT";
+
     // The conversation of `fileName` valid at `hours` (the game clock's time
     // of day); null when the file cannot be read or has no window for the time.
-    // A conversation read now starts in "STATE_DEFAULT".
+    // A conversation read now starts in DEFAULT_STATE.
     CConversation* GetConversation(const char* fileName, float hours);
     CConversation* GetConversation(const std::string& fileName, float hours);
     // Keeps the file (names compared without case) and reads its window for

@@ -8,9 +8,11 @@
 #include "Display/Camera.h"
 #include "Display/Font2D.h"
 #include "Game/Conversation.h"
+#include "Game/ConversationManager.h"
 #include "Game/HUD.h"
 #include "Input/Controller.h"
 #include "Input/InputManager.h"
+#include "Level/GameTimer.h"
 #include "Level/Level.h"
 
 namespace {
@@ -213,7 +215,7 @@ void CMissionIntro::BeginCinema()
     m_HeldContextLayer = g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
     m_bControlsHeld = true;
     g_HUD.m_bVisible = 0;
-    ClearTalk();
+    StartTalkAnew();
     m_iWaypoint = 0;
     m_Step = STEP_WALK_AND_TALK;
     CAIControllerSet* guide = GetGuide();
@@ -225,6 +227,20 @@ void CMissionIntro::BeginCinema()
     m_Waypoints.clear();
     for (const float(&stop)[2] : WAYPOINTS)
         m_Waypoints.emplace_back(stop[0], height, stop[1]);
+}
+
+// A retried introduction talks as a new one does: from the greeting, not
+// from where an earlier run left the guide's conversation.
+void CMissionIntro::StartTalkAnew()
+{
+    ClearTalk();
+    CConversation* talk = g_ConversationManager.GetConversation(CONVERSATION, g_GameTimer.GetTimeOfDay());
+    if (talk == nullptr)
+        return;
+    CConversationWindow& window = g_HUD.m_ConversationWindow;
+    if (window.m_pConversation == talk)
+        window.SetConversation(nullptr, false);
+    talk->SetState(CConversationManager::DEFAULT_STATE);
 }
 
 // The hold comes off, and play's context under it is current again.

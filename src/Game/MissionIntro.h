@@ -86,6 +86,7 @@ private:
     void BeginCinema();
     void EndCinema();
     void ReleaseControls();
+    void StartTalkAnew();
 
     void WalkAndTalk(CAIControllerSet& guide);
     void ShowJobMessage(CAIControllerSet& guide);

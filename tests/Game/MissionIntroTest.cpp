@@ -26,6 +26,7 @@
 #include "Game/ConversationManager.h"
 #include "Game/HUD.h"
 #include "Input/InputManager.h"
+#include "Level/GameTimer.h"
 #include "Level/Level.h"
 #include "Physics/PhysicsMath.h"
 #include "platform/dinput/DInput.h"
@@ -497,6 +498,30 @@ TEST_F(IntroMission, ARestartUnderTheConsoleLeavesEachLayerToItsOwner)
     EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
     EXPECT_EQ(inPlay, g_InputManager.GetContextDepth());
     restarted.End();
+}
+
+// A retried introduction (the menu's Retry, SET RESTART) greets the player
+// at its first stop as a new one does, wherever the last run left the talk.
+TEST_F(IntroMission, ARetriedIntroductionTalksFromTheGreeting)
+{
+    CConversation* talk =
+        g_ConversationManager.GetConversation(CMissionIntro::CONVERSATION, g_GameTimer.GetTimeOfDay());
+    ASSERT_NE(nullptr, talk);
+    talk->SetState("STOP5");
+    Window().SetConversation(talk, false);
+    CMissionIntro intro;
+    Load(intro, GUIDE_LINE);
+    PlayCinema(intro);
+    const D3DXVECTOR3 firstStop = intro.GetWaypoints().front();
+    for (int frame = 0; frame < STEP_FRAMES && Window().m_pConversation == nullptr; ++frame) {
+        PlacePlayer(firstStop + D3DXVECTOR3(NEAR, 0.0f, 0.0f));
+        Frame(intro);
+    }
+    ASSERT_EQ(talk, Window().m_pConversation);
+    ASSERT_NE(nullptr, talk->GetCurrentBranch());
+    EXPECT_EQ("Greeting", talk->GetCurrentBranch()->m_Name);
+    EXPECT_STREQ("Hey, you made it. Welcome to Kelm.", talk->GetOutputText(0)) << "its first line";
+    intro.End();
 }
 
 } // namespace
