@@ -1,5 +1,8 @@
 #include "Game/CellPhone.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Core/AssetManager.h"
 #include "Core/Clock.h"
 #include "Core/DataBuffer.h"
@@ -45,6 +48,8 @@ const uint8_t TEXT_ENTRY_FLAGS =
 const int32_t MAX_NUMBER_LENGTH = 16;
 const D3DCOLOR WHITE = 0xFFFFFFFF;
 const D3DCOLOR TEXT_COLOUR = 0xFF008000;
+// The chosen answer stands out from the others on the green screen.
+const D3DCOLOR CHOSEN_ANSWER_COLOUR = 0xFFC00000;
 const int32_t ALL_CHARACTERS = -1;
 const bool QUEUED = false;
 
@@ -304,7 +309,7 @@ void CCellPhone::ShowAnswers()
         m_Text += std::string(conversation->GetInputText(answer)) + "\n";
     m_pCallStep = nullptr;
     m_pKeyStep = &CCellPhone::ChooseAnswer;
-    m_LineIndex = 0;
+    SelectAnswer(0);
     if (count == 1) {
         m_pCurrentEntry = nullptr;
         conversation->GetInputText(0, &m_pCurrentEntry);
@@ -329,10 +334,36 @@ void CCellPhone::ChooseAnswer()
         m_LineIndex = 0;
     } else if (Released(m_UpAction)) {
         if (m_LineIndex > 0)
-            --m_LineIndex;
+            SelectAnswer(m_LineIndex - 1);
     } else if (Released(m_DownAction)) {
         if (m_LineIndex + 1 < count)
-            ++m_LineIndex;
+            SelectAnswer(m_LineIndex + 1);
+    }
+}
+
+// The answers drawn in two parts: the chosen one alone, led by the line
+// breaks that put it where it stands among them, and the others with its
+// lines left empty. Built once per choice, so that drawing allocates nothing.
+void CCellPhone::SelectAnswer(uint32_t index)
+{
+    m_LineIndex = index;
+    m_ChosenAnswerText.clear();
+    m_OtherAnswersText.clear();
+    const CConversation* conversation = m_DirectoryResult.m_pConversation;
+    const uint32_t count = conversation != nullptr ? conversation->GetInputCount() : 0;
+    for (uint32_t answer = 0; answer < count; ++answer) {
+        const char* text = conversation->GetInputText(answer);
+        // Its own line breaks (a script's "`n") and the one after it.
+        const size_t lines = static_cast<size_t>(std::count(text, text + std::strlen(text), '\n')) + 1;
+        if (answer == index) {
+            m_ChosenAnswerText += text;
+            m_OtherAnswersText.append(lines, '\n');
+            continue;
+        }
+        m_OtherAnswersText += text;
+        m_OtherAnswersText += '\n';
+        if (answer < index)
+            m_ChosenAnswerText.append(lines, '\n');
     }
 }
 
@@ -392,6 +423,16 @@ void CCellPhone::Draw()
     if (m_DisplayState != DISPLAY_OPEN || m_Text.empty())
         return;
     const D3DXVECTOR2 position = m_vTextOffset + m_States[DISPLAY_OPEN].m_vTranslation;
-    g_TextMaster.TextOut(m_Text.c_str(), position.x, position.y, TEXT_COLOUR, &g_FontVerdana13, ALL_CHARACTERS,
-                         QUEUED);
+    if (m_pKeyStep != &CCellPhone::ChooseAnswer) {
+        DrawScreenText(m_Text, position, TEXT_COLOUR);
+        return;
+    }
+    // As the conversation window shows its answers: the chosen one in a colour of its own.
+    DrawScreenText(m_OtherAnswersText, position, TEXT_COLOUR);
+    DrawScreenText(m_ChosenAnswerText, position, CHOSEN_ANSWER_COLOUR);
+}
+
+void CCellPhone::DrawScreenText(const std::string& text, const D3DXVECTOR2& position, D3DCOLOR colour)
+{
+    g_TextMaster.TextOut(text.c_str(), position.x, position.y, colour, &g_FontVerdana13, ALL_CHARACTERS, QUEUED);
 }

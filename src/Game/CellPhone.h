@@ -73,6 +73,8 @@ public:
     void ShowAnswers();
     void ChooseAnswer();
     void HangUp();
+    // Answer `index` becomes the chosen one, shown apart from the others.
+    void SelectAnswer(uint32_t index);
 
     bool IsLoaded() const { return m_bLoaded; }
     int GetDisplayState() const { return m_DisplayState; }
@@ -110,6 +112,7 @@ private:
     void PlayVoice(const StringTableEntry* entry);
     void CloseVoice();
     void StopRing();
+    static void DrawScreenText(const std::string& text, const D3DXVECTOR2& position, D3DCOLOR colour);
     static signed char VoiceEnded(FSOUND_STREAM* stream, void* buffer, int length, void* userData);
 
     bool m_bLoaded = false;
@@ -134,6 +137,9 @@ private:
     CDirectoryResult m_DirectoryResult;
     // The partner line shown; the selected answer while answers are shown.
     uint32_t m_LineIndex = 0;
+    // While answers are shown: the chosen one on its line, and the others.
+    std::string m_ChosenAnswerText;
+    std::string m_OtherAnswersText;
     float m_fRingTimer = 0.0f;
     bool m_bRinging = false;
     // Owned: closed when the next line starts, at hang-up and at Shutdown.

@@ -1,6 +1,6 @@
 // The shipped phone drawn on the real device and read back: the open phone
-// at its corner with the dialled number in green on its screen, and nothing
-// of a hidden phone.
+// at its corner with the dialled number in green on its screen, a call's
+// chosen answer in a colour of its own, and nothing of a hidden phone.
 
 #include <string>
 #include <vector>
@@ -15,13 +15,16 @@
 #include "Game/CellPhone.h"
 #include "Game/GlShippedPicturesFixture.h"
 #include "Input/InputManager.h"
+#include "Level/Level.h"
 #include "support/ScriptedController.h"
+#include "support/SteadyFrames.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const D3DCOLOR BLACK = 0xFF000000;
 const D3DCOLOR TEXT_GREEN = 0xFF008000;
+const D3DCOLOR CHOSEN_RED = 0xFFC00000;
 const D3DCOLOR SCREEN = 0xFFB0CCA8; // the picture's screen
 const D3DCOLOR BODY = 0xFF343842;   // and its body
 const int TOLERANCE = 24;
@@ -34,8 +37,9 @@ const int SCREEN_X = PHONE_X + 8;
 const int SCREEN_Y = PHONE_Y + 8;
 const int SCREEN_WIDTH = 80;
 const int SCREEN_HEIGHT = 64;
-// A line of Verdana 13.
+// A line of Verdana 13, and how far two lines of text lie apart.
 const int LINE_HEIGHT = 16;
+const int TWO_LINE_STEPS = 37;
 
 class GlCellPhoneTest : public GlShippedPicturesFixture {
 protected:
@@ -57,6 +61,7 @@ protected:
     void TearDown() override
     {
         m_Phone.Shutdown();
+        g_pLevel = nullptr;
         g_InputManager.Reset();
         GlShippedPicturesFixture::TearDown();
     }
@@ -85,6 +90,14 @@ protected:
         return count;
     }
 
+    // One update with `action` let go, then the keys are idle again.
+    void Press(const char* action)
+    {
+        m_Controller.Release(g_InputManager.FindAction(action, CInputManager::BUTTON_ACTION));
+        m_Phone.Update();
+        m_Controller.ClearActions();
+    }
+
     ScriptedController m_Controller;
     CCellPhone m_Phone;
 };
@@ -107,6 +120,56 @@ TEST_F(GlCellPhoneTest, TheOpenPhoneShowsTheNumberInGreenOnItsScreen)
               SCREEN_WIDTH * LINE_HEIGHT);
     EXPECT_GT(CountNear(pixels, PHONE_X, PHONE_Y, 4, 4, BODY), 8) << "the body at the corner";
     EXPECT_EQ(0, CountNear(pixels, PHONE_X - 4, PHONE_Y, 4, 160, BODY)) << "nothing left of it";
+}
+
+// As the conversation window shows its answers: the chosen one in a colour
+// of its own, the others in the phone's green; Cell_Enter_2 chooses the next.
+TEST_F(GlCellPhoneTest, TheChosenAnswerOfACallStandsOutInItsOwnColour)
+{
+    CLevel level;
+    g_pLevel = &level;
+    // The first answer takes two lines.
+    m_Dir.Write("GlPhoneCall.txt", "[StringTable]\n0 Hello\n1 YES`nSIR\n2 NO\n[Conversations]\ntime 0:00 - 24:00\n"
+                                   "state STATE_DEFAULT initial_branch A\n"
+                                   "branch A output 0 input 1 goto B input 2 goto B\nbranch B output 0\n");
+    m_Dir.Write("PhoneNumbers.txt", "123 GlPhoneCall.txt\n");
+    ASSERT_TRUE(level.GetPhoneDirectory().Load("PhoneNumbers.txt"));
+    const uint32_t frameMilliseconds = 125;
+    SetSteadyFrameTime(frameMilliseconds);
+    Press("Hide_Cell");
+    for (const char* digit : {"1", "2", "3"})
+        g_InputManager.TranslateTypedKey(digit);
+    m_Phone.Update();
+    Press("Cell_Enter");
+    for (int frame = 0; frame < 100 && m_Phone.GetCallStep() == &CCellPhone::Connecting; ++frame)
+        m_Phone.Update();
+    m_Phone.Update();
+    ASSERT_EQ("Hello", m_Phone.GetText());
+    Press("Cell_Enter");
+    m_Phone.Update();
+    ASSERT_EQ(&CCellPhone::ChooseAnswer, m_Phone.GetKeyStep());
+
+    // Each row of the screen: whether the chosen answer stands on it.
+    const struct {
+        const char* what;
+        std::vector<bool> chosenRows;
+    } choices[] = {
+        {"the first answer, both its lines", {true, true, false}},
+        {"the second, on the line after them", {false, false, true}},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.what);
+        const std::vector<uint32_t> pixels = Draw();
+        for (size_t row = 0; row < choice.chosenRows.size(); ++row) {
+            const int top = SCREEN_Y + static_cast<int>(row) * TWO_LINE_STEPS / 2;
+            const bool chosen = choice.chosenRows[row];
+            EXPECT_GT(CountNear(pixels, SCREEN_X, top, SCREEN_WIDTH, LINE_HEIGHT, chosen ? CHOSEN_RED : TEXT_GREEN), 5)
+                << "row " << row;
+            EXPECT_EQ(0, CountNear(pixels, SCREEN_X, top, SCREEN_WIDTH, LINE_HEIGHT, chosen ? TEXT_GREEN : CHOSEN_RED))
+                << "row " << row;
+        }
+        Press("Cell_Enter_2");
+    }
 }
 
 TEST_F(GlCellPhoneTest, AHiddenPhoneDrawsNothing)
