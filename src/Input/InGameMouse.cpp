@@ -38,6 +38,27 @@ void GetScreenSize(int& width, int& height)
     height = DEFAULT_SCREEN_HEIGHT;
 }
 
+bool IsInsideScreen(const float* position)
+{
+    return position[0] > 0.0f && position[0] < 1.0f && position[1] > 0.0f && position[1] < 1.0f;
+}
+
+// Where the Windows cursor stands over the window, as fractions of the
+// screen the cursor moves over; false without a window to measure from.
+bool GetWindowsCursor(float* position)
+{
+    POINT cursor = {0, 0};
+    POINT origin = {0, 0};
+    if (!GetCursorPos(&cursor) || !ClientToScreen(g_hWnd, &origin))
+        return false;
+    int width = 0;
+    int height = 0;
+    GetScreenSize(width, height);
+    position[0] = static_cast<float>(cursor.x - origin.x) / static_cast<float>(width);
+    position[1] = static_cast<float>(cursor.y - origin.y) / static_cast<float>(height);
+    return true;
+}
+
 } // namespace
 
 CInGameMouse::CInGameMouse()
@@ -57,6 +78,9 @@ bool CInGameMouse::Init()
     m_pTexture = nullptr;
     m_bStarted = false;
     m_bWindowsCursorShown = false;
+    m_bWindowsCursorSeen = false;
+    m_WindowsCursor[0] = 0.0f;
+    m_WindowsCursor[1] = 0.0f;
     m_bFullScreen = false;
     m_pDriver = nullptr;
     return true;
@@ -140,16 +164,34 @@ void CInGameMouse::Update()
     int height = 0;
     GetScreenSize(width, height);
     // Motion past an edge is lost: the cursor waits on the edge, where the
-    // Windows cursor has taken over, and the first motion back brings it in
-    // where the player sees the Windows cursor come back.
+    // Windows cursor has taken over, and the first motion back brings it in.
     m_Position[0] = std::clamp(m_Position[0] + movement[0] / static_cast<float>(width), 0.0f, 1.0f);
     m_Position[1] = std::clamp(m_Position[1] + movement[1] / static_cast<float>(height), 0.0f, 1.0f);
+    if (m_bWindowsCursorShown)
+        FollowWindowsCursor();
     ClampToScreen();
+}
+
+// The Windows cursor is the one the player sees while this one is off the
+// screen. Once it moves back onto the screen, however far it jumped (a
+// tablet, a remote desktop, a flick at a low frame rate), this cursor comes
+// in where it is, not where the motion counts would put it.
+void CInGameMouse::FollowWindowsCursor()
+{
+    float seen[2] = {0.0f, 0.0f};
+    if (!GetWindowsCursor(seen))
+        return;
+    const bool moved = m_bWindowsCursorSeen && (seen[0] != m_WindowsCursor[0] || seen[1] != m_WindowsCursor[1]);
+    m_WindowsCursor[0] = seen[0];
+    m_WindowsCursor[1] = seen[1];
+    m_bWindowsCursorSeen = true;
+    if (moved && IsInsideScreen(seen))
+        SetPosition(seen);
 }
 
 bool CInGameMouse::IsOnScreen() const
 {
-    return m_Position[0] > 0.0f && m_Position[0] < 1.0f && m_Position[1] > 0.0f && m_Position[1] < 1.0f;
+    return IsInsideScreen(m_Position);
 }
 
 // Play's aim may have left the screen, and the Windows cursor with it.
@@ -170,6 +212,8 @@ void CInGameMouse::ClampToScreen()
             ShowCursor(TRUE);
             m_bWindowsCursorShown = true;
             m_bDraw = false;
+            // Where it stands as it takes over: only a move from there brings this cursor back.
+            m_bWindowsCursorSeen = GetWindowsCursor(m_WindowsCursor);
         }
         return;
     }

@@ -13,7 +13,9 @@ class CTexture;
 // fractions of the screen, moved by its driver's axis values (the mouse,
 // through the local controller). The menus, the cell phone and the aim
 // marker use it. When it leaves the screen the Windows cursor takes over;
-// when it comes back the Windows cursor is hidden again and put under it.
+// when it comes back (by motion, or by the Windows cursor moved onto the
+// screen, where it then comes in) the Windows cursor is hidden again and
+// put under it.
 //
 // A "Mouse" block of "Scripts\Mouses.txt" lists its textures, one "Texture"
 // entry each; the cursors are chosen by the textures' names.
@@ -71,6 +73,8 @@ public:
     void Draw();
 
 private:
+    void FollowWindowsCursor();
+
     bool m_bFollow;
     std::vector<CTexture*> m_Textures;
     bool m_bDraw;
@@ -79,6 +83,10 @@ private:
     CTexture* m_pTexture;
     bool m_bStarted;
     bool m_bWindowsCursorShown;
+    // The Windows cursor's place, fractions of the screen, when last seen
+    // while it is shown; whether it could be seen at all.
+    float m_WindowsCursor[2];
+    bool m_bWindowsCursorSeen;
     bool m_bFullScreen;
     CController* m_pDriver;
 };

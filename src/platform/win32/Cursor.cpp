@@ -84,10 +84,11 @@ BOOL SetCursorPos(int x, int y)
 
     // The in-game cursor places the pointer under itself every frame; a warp
     // to where the pointer already is would make an echo that never comes.
-    int currentX = 0;
-    int currentY = 0;
-    SDL_GetMouseState(&currentX, &currentY);
-    if (currentX == windowX && currentY == windowY)
+    // Asked where GetCursorPos finds it: on X11 SDL's own idea stays where
+    // the pointer left the window, and a pointer out at a corner would be
+    // left there.
+    POINT current = {0, 0};
+    if (GetCursorPos(&current) && current.x == x && current.y == y)
         return TRUE;
 
     g_PendingWarp.active = true;
