@@ -41,7 +41,7 @@ public:
     // the aim ray points at `target`; true once it is within `within`
     // metres of it at the target's distance.
     bool AimAt(const D3DXVECTOR3& target, float within);
-    // The mouse `button` held while `down` says so.
+    // The left or right mouse button held while `down` says so.
     void HoldButton(Uint8 button, bool down);
 
 private:
