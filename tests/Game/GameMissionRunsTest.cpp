@@ -1,0 +1,529 @@
+// Missions played to their wins as a player plays them, in the whole game on
+// a copy of the shipped folder, on a steady 16 ms frame, the town's
+// population quiet. A mission is opened as the win before it opens it, and
+// the player is put in its start circle (or, for the chase, at it) before it
+// starts; from then on the test only holds keys, moves the mouse and clicks:
+// weapon training's three crates shot with the pistol it places, the bomb
+// run's C4 picked up, thrown at the target and set off before the getaway
+// is run, and the chase driven through its checkpoints in the sedan parked
+// along the town's loop.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "AI/AIController.h"
+#include "AI/AIControllerSet.h"
+#include "AI/ChaseCarController.h"
+#include "Actors/Car.h"
+#include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
+#include "Core/StepTrace.h"
+#include "Core/Utility.h"
+#include "Display/TextMaster.h"
+#include "Game/CheckPointMission.h"
+#include "Game/Extras.h"
+#include "Game/MissionManager.h"
+#include "Level/Level.h"
+#include "Level/LevelObject.h"
+#include "support/GameFolderCopy.h"
+#include "support/PlayerHands.h"
+#include "support/ScriptedGame.h"
+#include "support/StagedPlay.h"
+
+namespace {
+
+const uint32_t FRAME_MS = 16;
+const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
+// A button is held this many frames, then up as long.
+const int PRESS_FRAMES = 6;
+const char* const WIN_TEXT = "You Win!!";
+enum { ROW_FORWARD = 2 };
+
+struct Seen {
+    int lastStage = 0;
+    // Each text as it first appeared, in order.
+    std::vector<std::string> texts;
+    bool started = false;
+    bool armed = false;
+    int shots = 0;
+    bool won = false;
+    std::vector<std::string> listedAfterWin;
+    bool extraGranted = false;
+    int chaserStateAtTarget = -1;
+    std::vector<int> chaserStatesAfterWin;
+    bool targetWholeWhenThrown = false;
+    bool targetBurning = false;
+    std::vector<bool> chasersLaunched;
+    bool carTaken = false;
+    int checkPointsPassed = -1;
+};
+
+Seen s_Seen;
+PlayerHands s_Hands;
+// The mission as it runs; null before it starts.
+CMission* s_pMission = nullptr;
+
+CMission* Current()
+{
+    return g_MissionManager.GetCurrentMission();
+}
+
+bool IsRunning(const char* name)
+{
+    return Current() != nullptr && Current()->GetName() == name;
+}
+
+// The mission texts are queued in the update; read them as the menus draw,
+// once the level has drawn.
+void ReadTexts(const char* step)
+{
+    if (std::strcmp(step, "CMenuManager::Draw") != 0)
+        return;
+    for (uint32_t i = 0; i < g_TextMaster.GetQueueCount(); ++i) {
+        const CQueuedText& queued = g_TextMaster.GetQueue()[i];
+        if (queued.m_pPrepared == nullptr)
+            continue;
+        const std::string& text = queued.m_pPrepared->m_Text;
+        if (std::find(s_Seen.texts.begin(), s_Seen.texts.end(), text) == s_Seen.texts.end())
+            s_Seen.texts.push_back(text);
+    }
+}
+
+bool Shown(const std::string& text)
+{
+    return std::find(s_Seen.texts.begin(), s_Seen.texts.end(), text) != s_Seen.texts.end();
+}
+
+// Opened as the win before it opens it, with the player put in (or at) its
+// start circle, facing `facing`; over once it runs.
+PlayStage Open(const char* name, bool create, const D3DXVECTOR3& start, const D3DXVECTOR3& facing)
+{
+    return {5 * FRAMES_PER_SECOND, [=](int frame) {
+                if (frame == 0) {
+                    QuietThePool();
+                    if (create)
+                        g_MissionManager.CreateMission(name);
+                    PlacePlayer(start, facing);
+                }
+                if (!IsRunning(name))
+                    return false;
+                s_pMission = Current();
+                s_Seen.started = true;
+                return true;
+            }};
+}
+
+// Over once the mission has left, won: what it leaves is read.
+bool WonAndGone(const char* name, const char* extra)
+{
+    if (IsRunning(name))
+        return false;
+    s_Hands.LetGo();
+    s_Seen.won = Shown(WIN_TEXT);
+    for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i)
+        s_Seen.listedAfterWin.push_back(g_MissionManager.GetMission(i)->GetName());
+    s_Seen.extraGranted =
+        std::find(g_UnlockedExtras.begin(), g_UnlockedExtras.end(), extra) != g_UnlockedExtras.end();
+    return true;
+}
+
+int StateOf(const CStateMachine& machine)
+{
+    return machine.IsChangePending() ? machine.GetNextState() : machine.GetState();
+}
+
+// A run's chasers, the level's agents: they outlive the won mission.
+std::vector<CAIControllerSet*> s_Chasers;
+
+// Each chaser that has been seen in pursuit.
+void WatchTheChasers()
+{
+    s_Seen.chasersLaunched.resize(s_Chasers.size(), false);
+    for (size_t i = 0; i < s_Chasers.size(); ++i) {
+        const CChaseCarController* chase = s_Chasers[i]->GetChaseController();
+        s_Seen.chasersLaunched[i] =
+            s_Seen.chasersLaunched[i] || (chase != nullptr && StateOf(*chase) == CChaseCarController::STATE_PURSUIT);
+    }
+}
+
+// Over once the run has left, won: where the player got to and what the
+// chasers do then are read too.
+bool RunWonAndGone(const char* name, const char* extra)
+{
+    if (IsRunning(name))
+        return false;
+    for (CAIControllerSet* chaser : s_Chasers)
+        s_Seen.chaserStatesAfterWin.push_back(StateOf(*chaser->GetChaseController()));
+    s_Seen.checkPointsPassed = g_PlayerActor->m_iCheckpoint;
+    return WonAndGone(name, extra);
+}
+
+// On foot, this near a waypoint counts as there.
+const float STOP_AT = 0.5f;
+size_t s_NextWaypoint = 0;
+
+// Walks through `waypoints` in turn from `next` on; true once at the last.
+bool WalkThrough(const std::vector<D3DXVECTOR3>& waypoints, size_t& next)
+{
+    while (next < waypoints.size() && s_Hands.WalkTowards(waypoints[next], STOP_AT))
+        ++next;
+    return next == waypoints.size();
+}
+
+PlayStage WalkStage(std::vector<D3DXVECTOR3> waypoints, int seconds)
+{
+    return {seconds * FRAMES_PER_SECOND, [waypoints](int frame) {
+                if (frame == 0)
+                    s_NextWaypoint = 0;
+                return WalkThrough(waypoints, s_NextWaypoint);
+            }};
+}
+
+// A walk onto the weapon lying at `at`; over once the player holds it.
+PlayStage PickUp(const D3DXVECTOR3& at, int weaponId)
+{
+    return {10 * FRAMES_PER_SECOND, [at, weaponId](int) {
+                s_Hands.WalkTowards(at, STOP_AT);
+                const CWeapon* weapon = g_PlayerActor->GetCurrentWeapon();
+                s_Seen.armed = weapon != nullptr && weapon->m_iWeaponID == weaponId;
+                if (s_Seen.armed)
+                    s_Hands.LetGo();
+                return s_Seen.armed;
+            }};
+}
+
+void Play(const std::vector<PlayStage>& stages, int lastFrame)
+{
+    s_Seen = Seen();
+    s_Hands = PlayerHands();
+    s_pMission = nullptr;
+    s_Chasers.clear();
+    g_StepTrace = ReadTexts;
+    EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, lastFrame, s_Seen.lastStage)));
+    g_StepTrace = nullptr;
+    EXPECT_EQ(static_cast<int>(stages.size()), s_Seen.lastStage) << "every stage ran to its end";
+}
+
+// ---- Weapon training ----
+
+const D3DXVECTOR3 TRAINING_START(-70.0f, 0.5f, -90.0f);
+// The crates stand south of the start.
+const D3DXVECTOR3 SOUTH(0.0f, 0.0f, -1.0f);
+// Where the pistol lies.
+const D3DXVECTOR3 TRAINING_PISTOL(-68.0f, 0.5f, -90.0f);
+// A shot is fired once the aim is this near the crate's middle.
+const float CRATE_AIM = 0.15f;
+
+// The crate to shoot next: the first the mission placed that still stands.
+CLevelObject* NextCrate()
+{
+    for (CLevelObject* crate : s_pMission->GetSpawnedObjects())
+        if (crate->m_fHull > 0.0f)
+            return crate;
+    return nullptr;
+}
+
+// Aimed at each crate in turn, the left button pressed for one shot at a
+// time while the aim holds.
+bool ShootTheCrates(int frame)
+{
+    if (!IsRunning("1"))
+        return true;
+    CLevelObject* crate = NextCrate();
+    if (crate == nullptr) {
+        s_Hands.LetGo();
+        return true;
+    }
+    const bool aimed = s_Hands.AimAt(crate->GetPosition(), CRATE_AIM);
+    const bool pressing = frame % (2 * PRESS_FRAMES) < PRESS_FRAMES;
+    if (aimed && pressing && frame % (2 * PRESS_FRAMES) == 0)
+        ++s_Seen.shots;
+    s_Hands.HoldButton(SDL_BUTTON_LEFT, aimed && pressing);
+    return false;
+}
+
+TEST(GameMissionRunsTest, WeaponTrainingIsWonWithThePistolItPlacesShotAtEachCrate)
+{
+    GameFolderCopy dir;
+    const std::vector<PlayStage> stages = {
+        Open("1", true, TRAINING_START, TRAINING_START + SOUTH),
+        PickUp(TRAINING_PISTOL, WEAPON_PISTOL),
+        {30 * FRAMES_PER_SECOND, ShootTheCrates},
+        {8 * FRAMES_PER_SECOND, [](int) { return WonAndGone("1", "RocketLauncher"); }},
+    };
+    Play(stages, 50 * FRAMES_PER_SECOND);
+
+    EXPECT_TRUE(s_Seen.started);
+    EXPECT_TRUE(s_Seen.armed);
+    EXPECT_GT(s_Seen.shots, 0);
+    EXPECT_TRUE(Shown("Shoot the three crates"));
+    EXPECT_TRUE(Shown("2 crates left"));
+    EXPECT_TRUE(Shown("1 crates left"));
+    EXPECT_TRUE(s_Seen.won);
+    EXPECT_TRUE(s_Seen.extraGranted);
+    EXPECT_EQ(s_Seen.listedAfterWin.end(),
+              std::find(s_Seen.listedAfterWin.begin(), s_Seen.listedAfterWin.end(), "1"));
+    const std::string log = dir.Read("log.txt");
+    EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
+}
+
+
+// ---- The bomb run ----
+
+const D3DXVECTOR3 BOMB_RUN_START(300.0f, 0.5f, 110.0f);
+const D3DXVECTOR3 BOMB_RUN_C4(340.0f, 0.5f, 100.0f);
+// Round the walled block's south-east corner to the south of the target,
+// where the C4 is thrown from.
+const D3DXVECTOR3 SOUTH_EAST_CORNER(375.0f, 0.5f, 102.0f);
+const D3DXVECTOR3 THROWING_PLACE(388.0f, 0.5f, 142.0f);
+// Back down the road out of the blast's reach, to set it off.
+const D3DXVECTOR3 OUT_OF_REACH(388.0f, 0.5f, 124.0f);
+const D3DXVECTOR3 BOMB_TARGET(388.0f, 0.5f, 152.0f);
+// The throw aims at the car's roof and charges to its full strength.
+const D3DXVECTOR3 ABOVE_THE_ROOF(0.0f, 1.0f, 0.0f);
+const float THROW_AIM = 0.3f;
+const int THROW_FRAMES = 100;
+// Frames for the thrown charge to land.
+const int LANDING_FRAMES = FRAMES_PER_SECOND;
+// The run's car this near where the target is parked is the target.
+const float NEAR_THE_TARGET = 3.0f;
+// The run's checkpoint index once the player has been by the target.
+const int PAST_THE_TARGET = 2;
+// The getaway runs on to each checkpoint's middle.
+const float CHECKPOINT_REACH = 2.0f;
+
+CCar* s_pTarget = nullptr;
+
+CCar* SpawnedCarNear(const D3DXVECTOR3& point)
+{
+    for (CCar* car : s_pMission->GetSpawnedCars())
+        if (GroundDistance(CarPosition(*car), point) < NEAR_THE_TARGET)
+            return car;
+    return nullptr;
+}
+
+bool AimAtTheTarget()
+{
+    return s_pTarget != nullptr && s_Hands.AimAt(CarPosition(*s_pTarget) + ABOVE_THE_ROOF, THROW_AIM);
+}
+
+// The chaser's state once the player has been by the target.
+void WatchTheChaser()
+{
+    if (s_Chasers.empty() || g_PlayerActor->m_iCheckpoint != PAST_THE_TARGET || s_Seen.chaserStateAtTarget >= 0)
+        return;
+    s_Seen.chaserStateAtTarget = StateOf(*s_Chasers.front()->GetChaseController());
+}
+
+// On to each checkpoint still to reach, on foot, until the run is won.
+bool RunTheGetaway(int)
+{
+    WatchTheChaser();
+    if (RunWonAndGone("3", "C4"))
+        return true;
+    const auto* run = dynamic_cast<const CCheckPointMission*>(s_pMission);
+    const int index = g_PlayerActor->m_iCheckpoint;
+    if (run != nullptr && index >= 0 && static_cast<size_t>(index) < run->GetCheckPointCount())
+        s_Hands.WalkTowards(run->GetCheckPoint(static_cast<size_t>(index)).GetPosition(), CHECKPOINT_REACH);
+    else
+        s_Hands.LetGo();
+    return false;
+}
+
+TEST(GameMissionRunsTest, TheBombRunIsWonWithItsC4ThrownAtTheTargetAndSetOffThenTheGetawayRunOnFoot)
+{
+    GameFolderCopy dir;
+    s_pTarget = nullptr;
+    const std::vector<PlayStage> stages = {
+        Open("3", false, BOMB_RUN_START, BOMB_RUN_C4),
+        PickUp(BOMB_RUN_C4, WEAPON_C4),
+        WalkStage({SOUTH_EAST_CORNER, THROWING_PLACE}, 30),
+        // Aimed, then the throw charged to full strength and let go.
+        {5 * FRAMES_PER_SECOND,
+         [](int frame) {
+             if (!IsRunning("3"))
+                 return true;
+             if (frame == 0) {
+                 s_pTarget = SpawnedCarNear(BOMB_TARGET);
+                 s_Chasers = s_pMission->GetAgents();
+             }
+             return AimAtTheTarget();
+         }},
+        {THROW_FRAMES + LANDING_FRAMES,
+         [](int frame) {
+             AimAtTheTarget();
+             s_Hands.HoldButton(SDL_BUTTON_LEFT, frame < THROW_FRAMES);
+             return false;
+         }},
+        WalkStage({OUT_OF_REACH}, 10),
+        // The right button sets the charge off.
+        {3 * FRAMES_PER_SECOND,
+         [](int frame) {
+             if (frame == 0)
+                 s_Seen.targetWholeWhenThrown = s_pTarget != nullptr && s_pTarget->m_fHull > 0.0f;
+             s_Hands.HoldButton(SDL_BUTTON_RIGHT, frame < PRESS_FRAMES);
+             s_Seen.targetBurning = s_pTarget != nullptr && s_pTarget->m_fHull < 0.0f;
+             return s_Seen.targetBurning && frame > PRESS_FRAMES;
+         }},
+        {60 * FRAMES_PER_SECOND, RunTheGetaway},
+    };
+    Play(stages, 150 * FRAMES_PER_SECOND);
+
+    EXPECT_TRUE(s_Seen.started);
+    EXPECT_TRUE(s_Seen.armed);
+    EXPECT_TRUE(s_Seen.targetWholeWhenThrown) << "the charge waits for the right button";
+    EXPECT_TRUE(s_Seen.targetBurning);
+    std::vector<std::string> steps = {"Get the C4", "Destroy The Car With the C4", "Follow the CheckPoints", WIN_TEXT};
+    std::vector<std::string> shown;
+    for (const std::string& text : s_Seen.texts)
+        if (std::find(steps.begin(), steps.end(), text) != steps.end())
+            shown.push_back(text);
+    EXPECT_EQ(steps, shown);
+    EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTarget) << "launched by the target";
+    EXPECT_EQ(std::vector<int>{CChaseCarController::STATE_IDLE}, s_Seen.chaserStatesAfterWin);
+    EXPECT_EQ(4, s_Seen.checkPointsPassed);
+    EXPECT_TRUE(s_Seen.won);
+    EXPECT_TRUE(s_Seen.extraGranted);
+    EXPECT_NE(s_Seen.listedAfterWin.end(),
+              std::find(s_Seen.listedAfterWin.begin(), s_Seen.listedAfterWin.end(), "4"));
+    const std::string log = dir.Read("log.txt");
+    EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
+}
+
+
+// ---- The chase ----
+
+const D3DXVECTOR3 CHASE_START(380.0f, 0.5f, 276.0f);
+// The sedan parked at the kerb of the loop's east road, facing north, and
+// the way to it along the north road.
+const D3DXVECTOR3 LOOP_SEDAN(466.0f, 0.5f, 200.0f);
+const D3DXVECTOR3 NORTH_EAST_CORNER(463.0f, 0.5f, 278.0f);
+const D3DXVECTOR3 BESIDE_THE_SEDAN(463.0f, 0.5f, 203.0f);
+const int SEATED_FRAMES = 20;
+// Its way back to the chase's circle, the turn west started early, clear of
+// the destruction's circle at the corner; then the chase's own way: each
+// checkpoint and the crossings between them.
+const std::vector<D3DXVECTOR3> TO_THE_CHASE = {D3DXVECTOR3(466.0f, 0.5f, 262.0f), D3DXVECTOR3(458.0f, 0.5f, 277.0f),
+                                               CHASE_START};
+const std::vector<D3DXVECTOR3> THE_CHASE = {
+    D3DXVECTOR3(330.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 235.0f),
+    D3DXVECTOR3(290.0f, 0.5f, 190.0f), D3DXVECTOR3(335.0f, 0.5f, 190.0f), D3DXVECTOR3(380.0f, 0.5f, 190.0f),
+    D3DXVECTOR3(380.0f, 0.5f, 145.0f), D3DXVECTOR3(380.0f, 0.5f, 100.0f), D3DXVECTOR3(430.0f, 0.5f, 100.0f)};
+// The driver's hands: a waypoint counts as passed this near, Gas up to the
+// cruising speed, slower into a crossing where the way turns and while the
+// car still turns onto it, and the Brake to stop at the end of the way.
+const float WAYPOINT_REACH = 5.0f;
+const float CRUISE_SPEED = 18.0f;
+const float CORNER_SPEED = 7.0f;
+const float CORNER_DISTANCE = 30.0f;
+const float CORNER_ANGLE = 0.6f;
+const float STOPPING_RATE = 0.5f;
+const float STOPPING_RADIUS = 2.0f;
+const float SPEED_SLACK = 1.0f;
+
+CCar* s_pCar = nullptr;
+
+CCar* NearestCar(const D3DXVECTOR3& point)
+{
+    CCar* nearest = nullptr;
+    for (CCar* car : g_pLevel->GetActiveCars())
+        if (nearest == nullptr || GroundDistance(CarPosition(*car), point) < GroundDistance(CarPosition(*nearest), point))
+            nearest = car;
+    return nearest;
+}
+
+// How fast the car may go with waypoint `next` of `route` ahead.
+float WantedSpeed(const std::vector<D3DXVECTOR3>& route, size_t next)
+{
+    const D3DXVECTOR3 carAt = CarPosition(*s_pCar);
+    const float distance = GroundDistance(carAt, route[next]);
+    if (next + 1 == route.size())
+        return distance < STOPPING_RADIUS ? 0.0f : std::min(CRUISE_SPEED, distance * STOPPING_RATE);
+    const D3DXVECTOR3 heading = GetMatrixRow(s_pCar->m_Body.GetWorldMatrix(), ROW_FORWARD);
+    if (std::fabs(TurnTo(heading, route[next] - carAt)) > CORNER_ANGLE)
+        return CORNER_SPEED;
+    const float turn = TurnTo(route[next] - carAt, route[next + 1] - route[next]);
+    return distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE ? CORNER_SPEED : CRUISE_SPEED;
+}
+
+// The car driven along `route` from waypoint `next` on, to a stop at its last.
+void DriveAlong(const std::vector<D3DXVECTOR3>& route, size_t& next)
+{
+    const D3DXVECTOR3 carAt = CarPosition(*s_pCar);
+    while (next + 1 < route.size() && GroundDistance(carAt, route[next]) < WAYPOINT_REACH)
+        ++next;
+    s_Hands.Drive(*s_pCar, route[next], WantedSpeed(route, next), SPEED_SLACK);
+}
+
+TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanParkedOnTheLoop)
+{
+    GameFolderCopy dir;
+    s_pCar = nullptr;
+    const std::vector<PlayStage> stages = {
+        // Put at the chase's circle before it opens, the player walks to the
+        // parked sedan.
+        {1,
+         [](int) {
+             QuietThePool();
+             PlacePlayer(CHASE_START, NORTH_EAST_CORNER);
+             return true;
+         }},
+        WalkStage({NORTH_EAST_CORNER, BESIDE_THE_SEDAN}, 40),
+        // The chase opens as the timed loop's win opens it; F.
+        {2 * FRAMES_PER_SECOND,
+         [](int frame) {
+             if (frame == 0) {
+                 g_MissionManager.CreateMission("2");
+                 s_pCar = NearestCar(LOOP_SEDAN);
+             }
+             if (!TypeKeys({SDL_SCANCODE_F}, frame) || frame < SEATED_FRAMES)
+                 return false;
+             s_Seen.carTaken = s_pCar != nullptr && g_PlayerActor->m_pCar == s_pCar;
+             s_NextWaypoint = 0;
+             return true;
+         }},
+        // Driven into the circle, where the chase starts.
+        {40 * FRAMES_PER_SECOND,
+         [](int) {
+             if (!s_Seen.carTaken)
+                 return true;
+             DriveAlong(TO_THE_CHASE, s_NextWaypoint);
+             if (!IsRunning("2"))
+                 return false;
+             s_pMission = Current();
+             s_Chasers = s_pMission->GetAgents();
+             s_Seen.started = true;
+             s_NextWaypoint = 0;
+             return true;
+         }},
+        {90 * FRAMES_PER_SECOND,
+         [](int) {
+             if (!s_Seen.started)
+                 return true;
+             WatchTheChasers();
+             if (RunWonAndGone("2", "Sniper"))
+                 return true;
+             DriveAlong(THE_CHASE, s_NextWaypoint);
+             return false;
+         }},
+    };
+    Play(stages, 180 * FRAMES_PER_SECOND);
+
+    EXPECT_TRUE(s_Seen.carTaken);
+    EXPECT_TRUE(s_Seen.started);
+    EXPECT_EQ(std::vector<bool>(2, true), s_Seen.chasersLaunched);
+    EXPECT_EQ(5, s_Seen.checkPointsPassed);
+    EXPECT_TRUE(s_Seen.won);
+    EXPECT_TRUE(s_Seen.extraGranted);
+    EXPECT_EQ(std::vector<int>(2, CChaseCarController::STATE_IDLE), s_Seen.chaserStatesAfterWin);
+    const std::string log = dir.Read("log.txt");
+    EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#include "support/PlayerHands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AI/AIController.h"
+#include "Actors/Car.h"
+#include "Actors/GameActor.h"
+#include "Core/Utility.h"
+#include "support/SdlEvents.h"
+
+namespace {
+
+enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
+
+// Radians the player turns (or the camera pitches) for each count of the
+// mouse, and the most counts a hand moves it in a frame.
+const float RADIANS_PER_COUNT = 0.002f;
+const int MOST_COUNTS = 40;
+// Within this of facing the way, the player walks.
+const float WALK_ANGLE = 0.5f;
+// The mouse moves a frame or two before the game turns: an aim moves this
+// share of what is left at a time, so as not to swing past it.
+const float AIM_SHARE = 0.25f;
+// Past this angle to the way, the driver steers.
+const float STEER_ANGLE = 0.06f;
+
+int CountsFor(float radians)
+{
+    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
+}
+
+float Elevation(const D3DXVECTOR3& way)
+{
+    return std::atan2(way.y, std::hypot(way.x, way.z));
+}
+
+} // namespace
+
+float TurnTo(const D3DXVECTOR3& heading, const D3DXVECTOR3& way)
+{
+    float turn = std::atan2(way.x, way.z) - std::atan2(heading.x, heading.z);
+    while (turn > D3DX_PI)
+        turn -= 2.0f * D3DX_PI;
+    while (turn <= -D3DX_PI)
+        turn += 2.0f * D3DX_PI;
+    return turn;
+}
+
+float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void HeldKey::Hold(bool down)
+{
+    if (down != m_bDown)
+        PushKey(m_Key, down);
+    m_bDown = down;
+}
+
+void PlayerHands::LetGo()
+{
+    for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
+        key->Hold(false);
+    HoldButton(SDL_BUTTON_LEFT, false);
+    HoldButton(SDL_BUTTON_RIGHT, false);
+}
+
+bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
+{
+    const D3DXMATRIX& pose = g_PlayerActor->m_Model.m_matObject;
+    const D3DXVECTOR3 position = GetMatrixRow(pose, ROW_POSITION);
+    if (GroundDistance(goal, position) <= stopAt) {
+        m_Forward.Hold(false);
+        return true;
+    }
+    const float turn = TurnTo(GetMatrixRow(pose, ROW_FORWARD), goal - position);
+    const int counts = CountsFor(turn);
+    if (counts != 0)
+        PushMotion(counts, 0);
+    m_Forward.Hold(std::fabs(turn) < WALK_ANGLE);
+    return false;
+}
+
+void PlayerHands::Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSpeed, float brakeSlack)
+{
+    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
+    const float speed = car.GetForwardSpeed();
+    const float turn = wantedSpeed == 0.0f ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), goal - CarPosition(car));
+    m_Left.Hold(turn < -STEER_ANGLE);
+    m_Right.Hold(turn > STEER_ANGLE);
+    m_Forward.Hold(speed < wantedSpeed);
+    m_Brake.Hold(speed > wantedSpeed + brakeSlack);
+}
+
+bool PlayerHands::AimAt(const D3DXVECTOR3& target, float within)
+{
+    D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    g_PlayerActor->GetAimRay(&direction, &origin);
+    const D3DXVECTOR3 way = target - origin;
+    const float distance = D3DXVec3Length(&way);
+    if (!std::isfinite(direction.x) || D3DXVec3LengthSq(&direction) == 0.0f || distance == 0.0f)
+        return false;
+    const float turn = TurnTo(direction, way);
+    const float pitch = Elevation(way) - Elevation(direction);
+    const int turnCounts = CountsFor(AIM_SHARE * turn);
+    const int pitchCounts = CountsFor(-AIM_SHARE * pitch);
+    if (turnCounts != 0 || pitchCounts != 0)
+        PushMotion(turnCounts, pitchCounts);
+    return std::hypot(turn, pitch) * distance <= within;
+}
+
+void PlayerHands::HoldButton(Uint8 button, bool down)
+{
+    bool& held = button == SDL_BUTTON_LEFT ? m_bLeftButton : m_bRightButton;
+    if (down != held)
+        PushButton(button, down);
+    held = down;
+}
