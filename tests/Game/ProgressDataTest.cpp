@@ -4,7 +4,9 @@
 #include "Game/ProgressData.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ScriptFolderFixture.h"
+#include "platform/files/Files.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Windows.h"
 
@@ -42,6 +45,39 @@ const char* const SAVED_TEXT = "MissionsOpen\n"
                                "#:Jetpack #:Jetpack #:Tank \n"
                                "StartingPos: 1.5 -2 123457\n"
                                "TimeStamp: 04/22/05 13:05:09";
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// What the slot and its temporary file held as a file reached the disk.
+struct FlushSeen {
+    int m_Flushes = 0;
+    std::string m_Slot;
+    std::string m_Temporary;
+};
+FlushSeen s_Seen;
+Files::DiskFlush s_RealFlush;
+std::string s_SlotPath;
+
+bool WatchedFileFlush(FILE* file)
+{
+    const bool flushed = s_RealFlush.m_pFile(file);
+    ++s_Seen.m_Flushes;
+    s_Seen.m_Slot = ReadWhole(s_SlotPath);
+    s_Seen.m_Temporary = ReadWhole(s_SlotPath + ".new");
+    return flushed;
+}
+
+// As a file system that flushes no folder.
+bool RefusedFolderFlush(const std::string&)
+{
+    return false;
+}
 
 class ProgressDataTest : public ScriptFolderFixture {
 protected:
@@ -253,6 +289,26 @@ TEST_F(ProgressDataTest, ATemporaryFileLeftByAKilledSaveIsWrittenOver)
     ASSERT_TRUE(SaveProgress(SLOT, &m_SavePoint));
     EXPECT_EQ(m_Dir.Read(SLOT_FILE), SAVED_TEXT);
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() + "/Saves/3.txt.new"));
+}
+
+// The whole new save is on the disk before the rename puts it in place; once
+// renamed it is saved, even where the folder will not be flushed after it.
+TEST_F(ProgressDataTest, TheNewSaveReachesTheDiskBeforeItsRenameAndARefusedFolderFlushIsOnlyLogged)
+{
+    m_Dir.Write(SLOT_FILE, "old");
+    s_SlotPath = m_Dir.Path() + "/" + SLOT_FILE;
+    s_Seen = FlushSeen();
+    s_RealFlush = Files::SetDiskFlush({WatchedFileFlush, RefusedFolderFlush});
+    OpenSomeProgress();
+    const bool saved = SaveProgress(SLOT, &m_SavePoint);
+    Files::SetDiskFlush(s_RealFlush);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(1, s_Seen.m_Flushes);
+    EXPECT_EQ("old", s_Seen.m_Slot) << "not yet renamed";
+    EXPECT_EQ(SAVED_TEXT, s_Seen.m_Temporary);
+    EXPECT_EQ(SAVED_TEXT, m_Dir.Read(SLOT_FILE));
+    EXPECT_NE(ReadLog().find(std::string("Cannot flush the folder of ") + SLOT + " after writing it"),
+              std::string::npos);
 }
 
 TEST_F(ProgressDataTest, AMissingSavesFolderIsCreated)
