@@ -302,7 +302,7 @@ void CGame::LoadAssetScripts()
     LoadAssetsFromScript<CInGameMouse>("Scripts\\Mouses.txt");
     LoadAssetsFromScript<C3DAnimSequence>("Scripts\\3DAnimSeqs.txt");
     LoadAssetsFromScript<CParticleEmitter>("Scripts\\ParticleSytems.txt");
-    LoadAssetsFromScript<CLevel>("Scripts\\Levels.txt");
+    LoadAssetsFromScript<CLevel>(CLevel::LIST_FILE);
     LoadAssetsFromScript<CDisplayMesh>("Scripts\\Meshes.txt");
     LoadAssetsFromScript<CWaterPlane>("Scripts\\WaterPlanes.txt");
     LoadAssetsFromScript<CDisplayObject3D>("Scripts\\DisplayObject3D.txt");

@@ -48,6 +48,8 @@ class CLevel : public CStdInterface, public CAsset {
 public:
     static constexpr const char* CLASS_NAME = "CLevel";
     static constexpr const char* BLOCK_KEYWORD = "level";
+    // The script of the "Level" blocks.
+    static constexpr const char* LIST_FILE = "Scripts\\Levels.txt";
     // The first update after a load places the object grid at once.
     static constexpr float OBJECT_GRID_TIMER_AT_LOAD = 5.0f;
     // The object grid is placed once this many seconds have passed.
