@@ -318,7 +318,7 @@ void CGame::LoadAssetScripts()
     LoadAssetsFromScript<CTireType>("Scripts\\TireTypes.txt");
     LoadAssetsFromScript<CCar>("Scripts\\Cars.txt");
     LoadAnimatedObjectScripts();
-    LoadAssetsFromScript<CGameTimer>("Scripts\\GameTimer.txt");
+    LoadAssetsFromScript<CGameTimer>(CGameTimer::SCRIPT_FILE);
     LoadAssetsFromScript<CGameActor>("Scripts\\GameActors.txt");
     LoadMenuScreenScripts();
 }
