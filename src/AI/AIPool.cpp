@@ -1,6 +1,7 @@
 #include "AI/AIPool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AI/AIControllerSet.h"
 #include "Actors/Car.h"
@@ -338,11 +339,14 @@ CAIPool::Budgets CAIPool::ComputeBudgets(uint32_t pedestrians, uint32_t cars, ui
     Budgets budgets;
     budgets.m_u32Walkers = Less(Less(pedestrians, census.m_u32PoliceOnFoot), census.m_u32OnFoot);
     budgets.m_u32Cars = Less(Less(cars, census.m_u32PoliceInCars), census.m_u32InCars);
-    const float wanted = wantedLevel > 0.0f ? static_cast<float>(static_cast<uint32_t>(wantedLevel)) : 0.0f;
-    const float maximum = maxWantedLevel >= 1.0f ? static_cast<float>(static_cast<uint32_t>(maxWantedLevel)) : 0.0f;
-    // A maximum below 1 would divide by zero: nobody is wanted then.
+    // Whole levels; floored as floats, so that no level is too large to count.
+    const float wanted = wantedLevel > 0.0f ? std::floor(wantedLevel) : 0.0f;
+    const float maximum = maxWantedLevel >= 1.0f ? std::floor(maxWantedLevel) : 0.0f;
+    // A maximum below 1 would divide by zero: nobody is wanted then. The
+    // share is at most all the police.
     if (maximum > 0.0f)
-        budgets.m_u32WantedPolice = static_cast<uint32_t>(wanted / maximum * static_cast<float>(police));
+        budgets.m_u32WantedPolice =
+            static_cast<uint32_t>(std::min(wanted, maximum) / maximum * static_cast<float>(police));
     uint32_t send = 0;
     if (census.m_u32PoliceInCars < budgets.m_u32WantedPolice)
         send = std::min(Less(police, census.m_u32PoliceInCars), budgets.m_u32WantedPolice);

@@ -302,7 +302,7 @@ void CGame::LoadAssetScripts()
     LoadAssetsFromScript<CInGameMouse>("Scripts\\Mouses.txt");
     LoadAssetsFromScript<C3DAnimSequence>("Scripts\\3DAnimSeqs.txt");
     LoadAssetsFromScript<CParticleEmitter>("Scripts\\ParticleSytems.txt");
-    LoadAssetsFromScript<CLevel>("Scripts\\Levels.txt");
+    LoadAssetsFromScript<CLevel>(CLevel::LIST_FILE);
     LoadAssetsFromScript<CDisplayMesh>("Scripts\\Meshes.txt");
     LoadAssetsFromScript<CWaterPlane>("Scripts\\WaterPlanes.txt");
     LoadAssetsFromScript<CDisplayObject3D>("Scripts\\DisplayObject3D.txt");
@@ -318,7 +318,7 @@ void CGame::LoadAssetScripts()
     LoadAssetsFromScript<CTireType>("Scripts\\TireTypes.txt");
     LoadAssetsFromScript<CCar>("Scripts\\Cars.txt");
     LoadAnimatedObjectScripts();
-    LoadAssetsFromScript<CGameTimer>("Scripts\\GameTimer.txt");
+    LoadAssetsFromScript<CGameTimer>(CGameTimer::SCRIPT_FILE);
     LoadAssetsFromScript<CGameActor>("Scripts\\GameActors.txt");
     LoadMenuScreenScripts();
 }

@@ -396,11 +396,10 @@ bool CConsole::ReadVariable(const CConsoleCommand& command)
     }
     case CConsoleCommand::KIND_FLOAT: {
         float value = 0.0f;
-        if (!ParseFloat(m_Arguments, value)) {
+        if (!ParseFloat(m_Arguments, value) || !command.m_SetFloat(value)) {
             Report(INVALID_FLOAT);
             return false;
         }
-        command.m_SetFloat(value);
         return true;
     }
     case CConsoleCommand::KIND_TIME: {
@@ -561,7 +560,7 @@ void CConsole::AddIntegerVariable(const char* name, std::function<void(int32_t)>
     m_Commands.emplace(name, std::move(command));
 }
 
-void CConsole::AddFloatVariable(const char* name, std::function<void(float)> set)
+void CConsole::AddFloatVariable(const char* name, std::function<bool(float)> set)
 {
     CConsoleCommand command;
     command.m_Kind = CConsoleCommand::KIND_FLOAT;
@@ -604,7 +603,7 @@ void CConsole::RegisterCommands()
 {
     AddIntegerVariable("CONSOLECOLOR", [this](int32_t value) { m_Colour = static_cast<uint32_t>(value); });
     AddIntegerVariable("DEBUGMODE", [](int32_t value) { g_Game.m_DebugFlags = static_cast<uint32_t>(value); });
-    AddFloatVariable("TIMERATIO", [](float value) { g_GameTimer.SetTimeRatio(value); });
+    AddFloatVariable("TIMERATIO", [](float value) { return g_GameTimer.SetTimeRatio(value); });
     AddIntegerVariable("PHYSICS", [](int32_t value) { g_Physics.SetEnabled(value != 0); });
     AddTimeVariable("TIME", [](const CConsoleTime& time) {
         g_GameTimer.m_Year = time.m_Year;

@@ -45,7 +45,8 @@ struct CConsoleCommand {
 
     Kind m_Kind = KIND_FUNCTION;
     std::function<void(int32_t)> m_SetInteger;
-    std::function<void(float)> m_SetFloat;
+    // False for a value the variable refuses.
+    std::function<bool(float)> m_SetFloat;
     std::function<void(const CConsoleTime&)> m_SetTime;
     ConsoleFunction m_pFunction = nullptr;
     ConsoleHandler m_pHandler = nullptr;
@@ -101,7 +102,9 @@ public:
 
     // The first registration of a name stays.
     void AddIntegerVariable(const char* name, std::function<void(int32_t)> set);
-    void AddFloatVariable(const char* name, std::function<void(float)> set);
+    // A value `set` refuses (it returns false) is answered like one that
+    // does not read.
+    void AddFloatVariable(const char* name, std::function<bool(float)> set);
     void AddTimeVariable(const char* name, std::function<void(const CConsoleTime&)> set);
     void AddCommand(const char* name, ConsoleFunction function);
     void AddCommand(const char* name, ConsoleHandler handler);

@@ -141,6 +141,8 @@ bool SpawnAgent(std::string& arguments, CLineRing& output)
     D3DXVECTOR3 point = CAIControllerSet::GetDefaultPlace(car);
     if (HasMore(arguments) && !ParseVector3(arguments, point))
         return false;
+    if (!InsideTown(point, output))
+        return false;
     // A name nothing is called must not end the game.
     if (!IsSpawnable(car, name)) {
         PrintLine(output, INVALID_ENTITY);

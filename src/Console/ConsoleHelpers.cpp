@@ -79,7 +79,7 @@ bool AheadOfPlayer(float distance, CLineRing& output, D3DXVECTOR3& point)
 bool SpawnPoint(std::string& arguments, const CLevel& level, CLineRing& output, D3DXVECTOR3& point)
 {
     if (HasMore(arguments))
-        return ParseVector3(arguments, point);
+        return ParseVector3(arguments, point) && InsideTown(point, output);
     if (!AheadOfPlayer(SPAWN_AHEAD, output, point))
         return false;
     const CTerrain* terrain = level.GetTerrain();
@@ -88,7 +88,15 @@ bool SpawnPoint(std::string& arguments, const CLevel& level, CLineRing& output, 
         terrain->GetHeight(point, ground, nullptr);
         point.y = ground.y;
     }
-    return true;
+    return InsideTown(point, output);
+}
+
+bool InsideTown(const D3DXVECTOR3& point, CLineRing& output)
+{
+    if (CLevel::IsInsideTown(point))
+        return true;
+    PrintLine(output, OUTSIDE_TOWN);
+    return false;
 }
 
 bool RoomToSpawn(const CLevel& level, const CCollisionObject* collision, const D3DXMATRIX& start,

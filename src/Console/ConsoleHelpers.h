@@ -19,6 +19,7 @@ namespace ConsoleHelpers {
 inline constexpr const char* NO_LEVEL = "No level loaded";
 inline constexpr const char* INVALID_AGENT = "**Invalid AI ENTITY Index**";
 inline constexpr const char* NO_ROOM = "**No room to spawn**";
+inline constexpr const char* OUTSIDE_TOWN = "**Spawn point outside the town**";
 
 // A fresh line of the output holding the text.
 void PrintLine(CLineRing& output, const char* text);
@@ -39,9 +40,12 @@ bool HasMore(std::string& arguments);
 // player" printed, without one.
 bool AheadOfPlayer(float distance, CLineRing& output, D3DXVECTOR3& point);
 // The place the arguments give, else a point ahead of the player on the
-// ground; false when what is given is no place, or when there is no player
-// to stand ahead of (said).
+// ground; false when what is given is no place, when there is no player
+// to stand ahead of (said), or when the place lies outside the town (said).
 bool SpawnPoint(std::string& arguments, const CLevel& level, CLineRing& output, D3DXVECTOR3& point);
+// Whether a spawn may start at `point`; false, with "**Spawn point outside
+// the town**" printed, outside the town.
+bool InsideTown(const D3DXVECTOR3& point, CLineRing& output);
 // How far a body of `collision`'s boxes (or a person's body, without
 // `collision`) starting at `start` must move to start clear of the other
 // moving bodies; false, with "**No room to spawn**" printed, when no clear

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Core/Log.h"
 #include "platform/files/Files.h"
 
 namespace {
@@ -40,6 +41,10 @@ bool ReplaceFileText(const std::string& gamePath, const std::string& text)
         std::remove(temporary.c_str());
         return false;
     }
-    // Until the folder is flushed the rename itself may be lost.
-    return Files::FlushFolder(FolderOf(target));
+    // Until the folder is flushed the rename itself may be lost; but the new
+    // text is in place, and some file systems refuse to flush a folder at
+    // all: the write is done, the failed flush only logged.
+    if (!Files::FlushFolder(FolderOf(target)))
+        g_Log.Write("Cannot flush the folder of " + gamePath + " after writing it");
+    return true;
 }

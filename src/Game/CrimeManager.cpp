@@ -18,6 +18,9 @@ const char* const CRIME_FILE = "Scripts\\CrimeFile.txt";
 // The player's wanted level ebbs by one a minute and never shows more than this.
 const float WANTED_EBB_PER_SECOND = 1.0f / 60.0f;
 const float PLAYER_WANTED_CAP = 10.0f;
+// Past this a float no longer holds every whole level, and the pool could
+// not count the levels in its budget: a larger maximum is taken as this.
+const float MAX_WANTED_LEVEL_LIMIT = 16777216.0f;
 // What "WantedAmount" sets after a type name the table lacks: nothing.
 const int NO_RECORD = -1;
 
@@ -53,7 +56,7 @@ void CCrimeManager::ReadCrimeFile()
     int selected = CRIME_STEAL_POLICE_CAR;
     while (!reader.IsEndOfBuffer()) {
         if (reader.Match("MaxWantedLevel")) {
-            MaxWantedLevel = reader.GetFloat();
+            ReadMaxWantedLevel(reader);
         } else if (reader.Match("CrimeType")) {
             selected = SelectRecord(reader.GetString());
         } else if (reader.Match("WantedAmount")) {
@@ -67,6 +70,17 @@ void CCrimeManager::ReadCrimeFile()
             reader.NextToken();
         }
     }
+}
+
+void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
+{
+    const std::string written = reader.PeekString();
+    MaxWantedLevel = reader.GetFloat();
+    if (MaxWantedLevel <= MAX_WANTED_LEVEL_LIMIT)
+        return;
+    MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
+    g_Log.Write("MaxWantedLevel " + written + " in " + CRIME_FILE + " is too large, " +
+                std::to_string(static_cast<int32_t>(MAX_WANTED_LEVEL_LIMIT)) + " used");
 }
 
 // A name the table lacks selects no record: the amount after it would

@@ -11,6 +11,7 @@
 #include "platform/d3dx8/D3DX8Math.h"
 
 class CAsset;
+class CDataBuffer;
 class CGameActor;
 class CMission;
 
@@ -78,6 +79,8 @@ public:
 
 private:
     void ReadCrimeFile();
+    // The maximum, at most the largest level the game can count (logged).
+    void ReadMaxWantedLevel(CDataBuffer& reader);
     // The record a "CrimeType" name selects; -1, logged, for a name
     // the table lacks.
     static int SelectRecord(const std::string& name);

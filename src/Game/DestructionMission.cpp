@@ -24,6 +24,11 @@ const float TIME_VALUE_X = 0.5f;
 
 } // namespace
 
+bool DestructionMission::IsStartKeyword(const std::string& word) const
+{
+    return IsEqualNoCase(word.c_str(), KEYWORD_WEAPON) || CMission::IsStartKeyword(word);
+}
+
 bool DestructionMission::ParsePre(CDataBuffer& reader)
 {
     if (CMission::ParsePre(reader))

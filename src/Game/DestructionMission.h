@@ -30,6 +30,7 @@ public:
     static constexpr float MAX_WANTED_LEVEL = 2.0f;
 
     bool ParsePre(CDataBuffer& reader) override;
+    bool IsStartKeyword(const std::string& word) const override;
     bool Parse(CDataBuffer& reader) override;
     int Update() override;
     void End() override;

@@ -56,16 +56,6 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-bool IsStartKeyword(const std::string& word)
-{
-    for (const char* keyword : {KEYWORD_START_POS, KEYWORD_STARTING_RADIUS, KEYWORD_START_FILE,
-                                KEYWORD_START_CINEMA, KEYWORD_START_EFFECT}) {
-        if (IsEqualNoCase(word.c_str(), keyword))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 CMission::CMission()
@@ -122,6 +112,16 @@ void CMission::LoadScript(const std::string& path, KeywordParser parse)
         FailToLoad(path);
 }
 
+bool CMission::IsStartKeyword(const std::string& word) const
+{
+    for (const char* keyword : {KEYWORD_START_POS, KEYWORD_STARTING_RADIUS, KEYWORD_START_FILE,
+                                KEYWORD_START_CINEMA, KEYWORD_START_EFFECT}) {
+        if (IsEqualNoCase(word.c_str(), keyword))
+            return true;
+    }
+    return false;
+}
+
 bool CMission::ParsePre(CDataBuffer& reader)
 {
     if (reader.Match(KEYWORD_START_POS)) {
@@ -130,7 +130,8 @@ bool CMission::ParsePre(CDataBuffer& reader)
     } else if (reader.Match(KEYWORD_STARTING_RADIUS)) {
         m_fStartingRadius = reader.GetFloat();
     } else if (reader.Match(KEYWORD_START_FILE)) {
-        // A value left empty must not take the next keyword for the path.
+        // A value left empty must not take the next keyword, the class's
+        // own ones too, for the path.
         m_MainScript = IsStartKeyword(reader.PeekString()) ? std::string() : reader.GetString();
     } else if (reader.Match(KEYWORD_START_CINEMA)) {
         m_StartCinema.CreateEventList();

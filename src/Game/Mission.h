@@ -76,6 +76,9 @@ public:
     // mission does not know it. Mission classes offer a keyword to their base
     // first.
     virtual bool ParsePre(CDataBuffer& reader);
+    // Whether ParsePre takes `word` (in any case) as a keyword; classes with
+    // start keywords of their own add them to their base's.
+    virtual bool IsStartKeyword(const std::string& word) const;
     // One keyword of the main script, likewise. "GameActor" is taken alone
     // and the call goes on with the unlock keywords.
     virtual bool Parse(CDataBuffer& reader);

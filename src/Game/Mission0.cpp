@@ -48,6 +48,11 @@ CMission0::CMission0()
     m_Message.AddEffect(std::move(fade));
 }
 
+bool CMission0::IsStartKeyword(const std::string& word) const
+{
+    return IsEqualNoCase(word.c_str(), KEYWORD_CAR) || CCheckPointMission::IsStartKeyword(word);
+}
+
 bool CMission0::ParsePre(CDataBuffer& reader)
 {
     if (!reader.Match(KEYWORD_CAR))

@@ -38,6 +38,7 @@ public:
     CMission0();
 
     bool ParsePre(CDataBuffer& reader) override;
+    bool IsStartKeyword(const std::string& word) const override;
     bool CanStart() override;
     // The mission car, repaired if wrecked, is unlocked.
     void PrepareToStart() override;

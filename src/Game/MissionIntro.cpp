@@ -97,6 +97,11 @@ CMissionIntro::CMissionIntro()
     m_Message.SetFont(&g_FontVerdana13);
 }
 
+bool CMissionIntro::IsStartKeyword(const std::string& word) const
+{
+    return IsEqualNoCase(word.c_str(), KEYWORD_NORMAL_PED) || CMission::IsStartKeyword(word);
+}
+
 bool CMissionIntro::ParsePre(CDataBuffer& reader)
 {
     reader.Match(KEYWORD_NORMAL_PED);

@@ -57,6 +57,7 @@ public:
     ~CMissionIntro() override;
 
     bool ParsePre(CDataBuffer& reader) override;
+    bool IsStartKeyword(const std::string& word) const override;
     bool Parse(CDataBuffer& reader) override;
     int Update() override;
     // The guide leaves the level, which deletes it.

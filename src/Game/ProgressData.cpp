@@ -266,6 +266,11 @@ bool LoadProgress(const std::string& path, CProgressData& out)
                 g_Log.Write(path + ": the starting position does not read, file not loaded");
                 return false;
             }
+            // Far outside the town the player would stand in the void.
+            if (!CLevel::IsInsideTown(read.m_StartingPos)) {
+                g_Log.Write(path + ": the starting position lies outside the town, file not loaded");
+                return false;
+            }
             position = true;
         } else if (reader.Match(KEYWORD_STAMP)) {
             if (!read.m_TimeStamp.Read(reader)) {

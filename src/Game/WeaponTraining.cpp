@@ -29,6 +29,11 @@ CMissionWeaponTraining::CMissionWeaponTraining()
     m_Message.SetFont(&g_FontVerdana13);
 }
 
+bool CMissionWeaponTraining::IsStartKeyword(const std::string& word) const
+{
+    return IsEqualNoCase(word.c_str(), KEYWORD_WEAPON) || CMission::IsStartKeyword(word);
+}
+
 // The weapon lies in the level's list from the moment the mission is made.
 bool CMissionWeaponTraining::ParsePre(CDataBuffer& reader)
 {

@@ -22,6 +22,7 @@ public:
     CMissionWeaponTraining();
 
     bool ParsePre(CDataBuffer& reader) override;
+    bool IsStartKeyword(const std::string& word) const override;
     bool Parse(CDataBuffer& reader) override;
     int Update() override;
     void Draw(ERenderPass pass) override;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "Core/Clock.h"
 #include "Core/DataBuffer.h"
+#include "Core/Log.h"
 #include "Core/StepTrace.h"
 #include "Display/Display.h"
 #include "Display/Font2D.h"
@@ -119,10 +121,22 @@ bool CGameTimer::ReadProperty(CDataBuffer& reader)
         return true;
     }
     if (reader.Match(KEYWORD_TIME_RATIO)) {
-        m_fTimeRatio = reader.GetFloat();
+        ReadTimeRatio(reader);
         return true;
     }
     return ReadPhase(reader);
+}
+
+// The console's rule: a ratio that is negative or no finite number is
+// refused, and the one before kept.
+void CGameTimer::ReadTimeRatio(CDataBuffer& reader)
+{
+    const std::string written = reader.PeekString();
+    float ratio = 0.0f;
+    if (reader.GetFiniteFloat(ratio) && SetTimeRatio(ratio))
+        return;
+    g_Log.Write(std::string("Invalid ") + KEYWORD_TIME_RATIO + " in " + SCRIPT_FILE + ", " + m_Name + ": " + written +
+                ", kept " + std::to_string(m_fTimeRatio));
 }
 
 // The fourth colour component is never read: it keeps what the asset had.
@@ -158,16 +172,16 @@ int CGameTimer::Advance(float seconds)
     int64_t hours = m_Hour;
     int64_t days = m_Days;
     // Seconds that are not a number, or past the float range, would stay
-    // so whatever came after: the clock would stop for good.
+    // so whatever came after: the clock would stop for good. Far below zero
+    // they would take as long to come back.
     const float total = m_fSeconds + seconds;
     if (std::isfinite(total))
-        m_fSeconds = total;
+        m_fSeconds = std::max(total, 0.0f);
     if (m_fSeconds >= SECONDS_PER_MINUTE) {
         const float carried = std::min(std::trunc(m_fSeconds * MINUTE_IN_HOURS), MAX_MINUTE_CARRY);
-        // Past the cap the minutes given up are beyond any clock anyway, but
-        // what is left must still be less than a minute.
-        m_fSeconds = carried < MAX_MINUTE_CARRY ? m_fSeconds - carried * SECONDS_PER_MINUTE
-                                                : std::fmod(m_fSeconds, SECONDS_PER_MINUTE);
+        // What is left is less than a minute, exactly: taking the carried
+        // minutes off a large count of seconds would round outside it.
+        m_fSeconds = std::fmod(m_fSeconds, SECONDS_PER_MINUTE);
         minutes += static_cast<int64_t>(carried);
         flags |= CARRIED_MINUTE;
     }
@@ -188,10 +202,12 @@ int CGameTimer::Advance(float seconds)
     return flags;
 }
 
-void CGameTimer::SetTimeRatio(float ratio)
+bool CGameTimer::SetTimeRatio(float ratio)
 {
-    if (std::isfinite(ratio))
-        m_fTimeRatio = ratio;
+    if (!std::isfinite(ratio) || ratio < 0.0f)
+        return false;
+    m_fTimeRatio = ratio;
+    return true;
 }
 
 void CGameTimer::SetTime(float minutes)

@@ -25,6 +25,7 @@
 class CGameTimer : public CStdInterface, public CAsset {
 public:
     static constexpr const char* CLASS_NAME = "CGameTimer";
+    static constexpr const char* SCRIPT_FILE = "Scripts\\GameTimer.txt";
 
     enum Phase {
         PHASE_DAWN,
@@ -56,7 +57,9 @@ public:
 
     // Advances by the frame time times the time ratio, then sets the sun.
     void Update();
-    // Returns the CarryFlags of what the seconds carried over.
+    // Returns the CarryFlags of what the seconds carried over. The clock
+    // never runs back past the start of its minute, and its seconds always
+    // end within the minute.
     int Advance(float seconds);
     // Minutes after midnight; the seconds and the day stay.
     void SetTime(float minutes);
@@ -68,8 +71,9 @@ public:
     const D3DXVECTOR3& GetSunPosition() const { return m_vSunPosition; }
     float GetTimeOfDay() const { return m_fTimeOfDay; }
     float GetTimeRatio() const { return m_fTimeRatio; }
-    // A ratio that is not finite is refused: the clock could not count it.
-    void SetTimeRatio(float ratio);
+    // A ratio that is not finite, or is negative, is refused (false): the
+    // clock could not count it, or would run back to a stop for good.
+    bool SetTimeRatio(float ratio);
     const PhaseColour& GetPhase(Phase phase) const { return m_Phases[phase]; }
     // The light colour at `hours`, and whether a phase window holds it.
     bool GetPhaseColour(float hours, D3DXCOLOR& colour) const;
@@ -83,6 +87,7 @@ public:
     float m_fTimeOfDay = 0.0f; // hours, refreshed by every Advance
 
 private:
+    void ReadTimeRatio(CDataBuffer& reader);
     bool ReadPhase(CDataBuffer& reader);
 
     float m_fTimeRatio = 1.0f; // game seconds per real second

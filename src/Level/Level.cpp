@@ -190,6 +190,9 @@ void CLevel::LoadScript()
 
 void CLevel::ParseScript(CDataBuffer& reader)
 {
+    // Without its "Src" line the block names no script: the fault is the block's.
+    if (m_ScriptPath.empty())
+        FatalError("No %s line in the Level %s block of %s", KEYWORD_SRC, m_Name.c_str(), LIST_FILE);
     CScriptFileScope scope(m_ScriptPath);
     while (HasEntry(reader)) {
         if (!ReadEntry(reader))

@@ -48,6 +48,8 @@ class CLevel : public CStdInterface, public CAsset {
 public:
     static constexpr const char* CLASS_NAME = "CLevel";
     static constexpr const char* BLOCK_KEYWORD = "level";
+    // The script of the "Level" blocks.
+    static constexpr const char* LIST_FILE = "Scripts\\Levels.txt";
     // The first update after a load places the object grid at once.
     static constexpr float OBJECT_GRID_TIMER_AT_LOAD = 5.0f;
     // The object grid is placed once this many seconds have passed.
@@ -102,10 +104,14 @@ public:
     // Unlinks the agent and deletes it when the level made it; false when
     // the level did not (the caller keeps it). Not from inside an agent's update.
     bool RemoveAgent(CAIControllerSet* agent);
+    // Whether `point` lies in the town: over the frame of the sector grids,
+    // and no further above or below the ground than that frame is wide.
+    // Nothing starts outside it: a spawn, a saved position.
+    static bool IsInsideTown(const D3DXVECTOR3& point);
     // Where a body bounded by `low` and `high` in its own space, placed by
     // `placement`, starts clear of every moving body: `shift` moves it there
     // (zero when it is clear where it is); false when no clear place lies
-    // near enough.
+    // near enough, or when the search cannot step from there.
     bool FindRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement,
                          D3DXVECTOR3& shift) const;
     // Whether that body starts clear where it is placed (no search).

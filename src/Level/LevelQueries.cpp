@@ -17,6 +17,12 @@ namespace {
 const float SPAWN_CLEARANCE = 0.2f;
 // How far from the place asked for a spawn may be moved to find room.
 const float SPAWN_ROOM = 12.0f;
+// A bound with the clearance on both sides is at least this wide; a
+// narrower one is a width that rounded away far from the origin, and the
+// search could not step by it.
+const float SPAWN_STEP_MIN = 2.0f * SPAWN_CLEARANCE;
+// The town reaches as far up and down as its sector grids reach across.
+const float TOWN_HEIGHT_REACH = CCarGrid::WIDTH * CCarGrid::CELL_SIZE_X;
 // Bodies a spawn must not start inside: every moving body but what rays
 // pass over or what is about to go.
 const NxU32 SPAWN_BLOCKING_GROUPS = ~(1u << COLLISION_GROUP_IGNORED);
@@ -105,7 +111,12 @@ public:
     {
     }
 
-    int GetRingCount() const { return static_cast<int>(SPAWN_ROOM / std::min(m_fStepX, m_fStepZ)); }
+    // None where the search cannot step.
+    int GetRingCount() const
+    {
+        const float step = std::min(m_fStepX, m_fStepZ);
+        return step >= SPAWN_STEP_MIN ? static_cast<int>(SPAWN_ROOM / step) : 0;
+    }
 
     // The nearest clear place of the ring `ring` steps out, as the move to it.
     bool FindInRing(int ring, D3DXVECTOR3& shift) const
@@ -235,6 +246,13 @@ bool CLevel::RemoveAgent(CAIControllerSet* agent)
         return false;
     m_AddedAgents.erase(owned);
     return true;
+}
+
+bool CLevel::IsInsideTown(const D3DXVECTOR3& point)
+{
+    int column = 0;
+    int row = 0;
+    return CCarGrid::CellOf(point, column, row) && point.y >= -TOWN_HEIGHT_REACH && point.y <= TOWN_HEIGHT_REACH;
 }
 
 bool CLevel::IsRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement)

@@ -189,6 +189,9 @@ TEST_F(AIPoolTest, BudgetsStopAtZeroAndCallPoliceByTheWantedLevel)
         {"counts that would wrap give 0", 10, {12, 9, 3, 4}, 6.0f, 6.0f, 32767, 0, 0, 10, 0},
         {"a maximum under 1 calls nobody", 10, {}, 5.0f, 0.5f, 32767, 10, 10, 0, 0},
         {"no police, no draw", 0, {}, 0.0f, 6.0f, 0, 10, 10, 0, 0},
+        {"levels past any whole count are counted all the same", 10, {}, 4294967295.0f, 4294967295.0f, 32767, 10, 10,
+         10, 10},
+        {"a maximum of 1e30 calls a share too small to count", 10, {}, 10.0f, 1e30f, 32767, 10, 10, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);

@@ -284,13 +284,13 @@ TEST_F(ConsoleTest, VariablesAreWrittenInTheirOwnType)
     EXPECT_EQ(14, g_GameTimer.m_Hour) << "no such hour";
 }
 
-// A ratio of NaN or an infinity would stop the clock for good; the largest
-// one leaves it running, and at 1 again it runs as ever.
+// A ratio of NaN, an infinity or one below zero would stop the clock for
+// good; the largest one leaves it running, and at 1 again it runs as ever.
 TEST_F(ConsoleTest, TimeRatioRefusesNoFiniteNumberAndTheClockRunsOnAfterAHugeOne)
 {
     m_Console.RunLine("SET TIMERATIO 1");
-    const char* const refused[] = {"SET TIMERATIO NAN", "SET TIMERATIO INF", "SET TIMERATIO -INFINITY",
-                                   "SET TIMERATIO 1E999"};
+    const char* const refused[] = {"SET TIMERATIO NAN",   "SET TIMERATIO INF",   "SET TIMERATIO -INFINITY",
+                                   "SET TIMERATIO 1E999", "SET TIMERATIO -1E30", "SET TIMERATIO -0.5"};
     for (const char* line : refused) {
         SCOPED_TRACE(line);
         EXPECT_EQ((Lines{"Invalid float", ""}), Run(line));
@@ -309,6 +309,22 @@ TEST_F(ConsoleTest, TimeRatioRefusesNoFiniteNumberAndTheClockRunsOnAfterAHugeOne
     const bool carried = seconds + 0.5f >= 60.0f;
     EXPECT_FLOAT_EQ(carried ? seconds - 59.5f : seconds + 0.5f, g_GameTimer.m_fSeconds);
     EXPECT_EQ(carried ? (minute + 1) % 60 : minute, g_GameTimer.m_Minute);
+}
+
+// After a ratio that was refused, the time set is a clock that runs.
+TEST_F(ConsoleTest, TheTimeSetRunsOnAfterARefusedRatio)
+{
+    const FixedFrameTime halfSecond(500);
+    const int halfSecondsInAMinute = 120;
+    m_Console.RunLine("SET TIMERATIO 1");
+    m_Console.RunLine("SET TIMERATIO -1E30");
+    g_GameTimer.Update();
+    m_Console.RunLine("SET TIME 14:30");
+    for (int frame = 0; frame < halfSecondsInAMinute; ++frame)
+        g_GameTimer.Update();
+    EXPECT_EQ(14, g_GameTimer.m_Hour);
+    EXPECT_EQ(31, g_GameTimer.m_Minute);
+    EXPECT_NEAR(0.0f, g_GameTimer.m_fSeconds, 1e-3f);
 }
 
 TEST_F(ConsoleTest, PhysicsZeroStopsSteppingAndLeavesTheTimeScale)

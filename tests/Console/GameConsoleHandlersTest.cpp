@@ -152,6 +152,13 @@ TEST_F(GameConsoleHandlersTest, HandlersPrintAndChangeWhatTheyName)
         {"SET SPAWN", Failed("SET SPAWN", {"**Invalid SPAWN Command**"}), [] {}},
         {"SET SPAWN CAR BUGGY 1 NAN 2", Failed("SET SPAWN CAR BUGGY 1 NAN 2", {}),
          [&] { EXPECT_TRUE(level.GetActiveCars().empty()); }},
+        {"SET SPAWN CAR BUGGY 1E30 1E30 1E30",
+         Failed("SET SPAWN CAR BUGGY 1E30 1E30 1E30", {"**Spawn point outside the town**"}),
+         [&] { EXPECT_TRUE(level.GetActiveCars().empty()); }},
+        {"SET SPAWN BOX 1500 0 0", Failed("SET SPAWN BOX 1500 0 0", {"**Spawn point outside the town**"}),
+         [&] { EXPECT_TRUE(level.GetActiveObjects().empty()); }},
+        {"SET SPAWN GUN 0 1E30 0", Failed("SET SPAWN GUN 0 1E30 0", {"**Spawn point outside the town**"}),
+         [&] { EXPECT_TRUE(level.GetWeapons().empty()); }},
         {"SET SETPOS INF 0 0", Failed("SET SETPOS INF 0 0", {}), placeKept},
         {"SET SETPOS A B C", Failed("SET SETPOS A B C", {}), placeKept},
         {"SET SETPOS 1 2", Failed("SET SETPOS 1 2", {}), placeKept},
@@ -201,6 +208,20 @@ TEST_F(GameConsoleHandlersTest, SpawnCarAddsACarAheadOrWhereTold)
     ExpectNear(D3DXVECTOR3(30.0f, 2.0f, 40.0f), told->m_matSpawn._41, told->m_matSpawn._42, told->m_matSpawn._43);
     level.Update();
     EXPECT_EQ(2u, level.GetActiveCars().size()) << "the level keeps what the console spawned";
+}
+
+// Far from the origin a body's bound rounds to a point: beside a body there
+// the search for room cannot step, and finds none.
+TEST_F(GameConsoleHandlersTest, NoRoomIsFoundBesideABodyWhereTheSearchCannotStep)
+{
+    ASSERT_EQ(Succeeded("SET SETPOS 1E30 1E30 1E30", "SETPOS"), Run("SET SETPOS 1E30 1E30 1E30"));
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    CGameActor::GetBodyBounds(low, high);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, 1e30f, 1e30f, 1e30f);
+    D3DXVECTOR3 shift;
+    EXPECT_FALSE(m_pLevel->FindRoomToSpawn(low, high, placement, shift));
 }
 
 TEST_F(GameConsoleHandlersTest, SpawnPlacesALevelObjectOrAWeaponByName)
@@ -368,6 +389,8 @@ TEST_F(GameConsoleHandlersTest, AIMalformedLinesPrintTheirMessagesAndSpawnNothin
         {"SET AI SPAWN CAR TRACTOR 1 0 1", false, "**Invalid AI ENTITY**"},
         {"SET AI SPAWN PED NOBODY 1 0 1", false, "**Invalid AI ENTITY**"},
         {"SET AI SPAWN CAR BUGGY 1 NAN 2", false, nullptr},
+        {"SET AI SPAWN CAR BUGGY 1E30 1E30 1E30", false, "**Spawn point outside the town**"},
+        {"SET AI SPAWN PED LIZARD 0 0 -1600", false, "**Spawn point outside the town**"},
         {"SET AI CAR 2 STATE 0", false, "**Invalid AI ENTITY Index**"},
         {"SET AI CAR 1 STATE 0", false, "**Invalid AI CAR CONTROLLER**"},
         {"SET AI CAR 0", false, "**Invalid AI CAR CONTROLLER Command**"},

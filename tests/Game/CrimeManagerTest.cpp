@@ -91,6 +91,38 @@ TEST(CrimeManager, InitReadsTheMaximumAndEachTypesAmountFromTheCrimeFile)
     EXPECT_NE(std::string::npos, log.find("Unknown crime type murder in Scripts\\CrimeFile.txt\n")) << log;
 }
 
+// A maximum past the levels the game counts in whole steps is taken as the
+// largest it does, logged naming the file; a maximum above the player's cap
+// of 10 still holds for others.
+TEST(CrimeManager, AMaximumTooLargeToCountIsTakenAsTheLargestAndLogged)
+{
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.Path());
+    g_Log.Open("log.txt");
+    CGameActor player;
+    CGameActor* const previousPlayer = g_PlayerActor;
+    g_PlayerActor = &player;
+    const struct {
+        const char* written;
+        float read;
+    } cases[] = {{"20", 20.0f}, {"4294967295", 16777216.0f}, {"1e30", 16777216.0f}, {"1e309", 16777216.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        dir.Write("Scripts/CrimeFile.txt", std::string("MaxWantedLevel ") + c.written + "\n");
+        CCrimeManager crimes;
+        crimes.Init();
+        EXPECT_EQ(c.read, crimes.MaxWantedLevel);
+    }
+    g_PlayerActor = previousPlayer;
+    g_Log.Shutdown();
+    const std::string log = dir.Read("log.txt");
+    EXPECT_EQ(std::string::npos, log.find("MaxWantedLevel 20 ")) << log;
+    for (const char* written : {"4294967295", "1e30", "1e309"})
+        EXPECT_NE(std::string::npos, log.find(std::string("MaxWantedLevel ") + written +
+                                              " in Scripts\\CrimeFile.txt is too large, 16777216 used\n"))
+            << log;
+}
+
 TEST(CrimeManager, WithoutTheCrimeFileStartUpStops)
 {
     TempDir dir;

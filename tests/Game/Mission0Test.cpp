@@ -162,6 +162,16 @@ TEST_F(PhysicsMission0, TheStartScriptsCarIsLockedUntilTheStartWhichRepairsAWrec
     EXPECT_FATAL(LoadStart(carless, ""), std::string("Mission failed to load\nin ") + START_SCRIPT);
 }
 
+// An empty "MissionStartFile" does not take the delivery's own "Car" for the
+// main script's path, to fail only when the player walks in.
+TEST_F(PhysicsMission0, AnEmptyMainScriptBeforeTheCarIsRefusedAsTheStartScriptIsRead)
+{
+    m_Dir.Write(START_SCRIPT, std::string("MissionStartPos 0 0 0\nMissionStartFile\n") + CAR_LINE);
+    CMission0 mission;
+    EXPECT_FATAL(mission.LoadWaitingStartFile(START_SCRIPT),
+                 std::string("Mission failed to load\nin ") + START_SCRIPT + ": no main script given by \"MissionStartFile\"");
+}
+
 // Before the player gets in, the arrow points straight down at the car and
 // bobs between 1.9 and 2.2 above it, one frame's step past each bound at most,
 // and is queued in both passes. After 10 s the player is hurried each frame.

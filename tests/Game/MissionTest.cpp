@@ -281,6 +281,7 @@ TEST_F(MissionTest, AWaitingMissionWithoutAMainScriptStopsTheGameNamingTheScript
         "MissionStartFile \"\"\nMissionStartPos 336 0.5 180\n",
         "MissionStartFile \"  \"\n",
         "MissionStartFile\nStartLocationEffect Marker\n",
+        "MissionStartFile\nAINormalPed\nMissionStartPos 336 0.5 180\n",
     };
     CMissionManager manager;
     for (const char* text : startScripts) {

@@ -4,7 +4,9 @@
 #include "Game/ProgressData.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
 #include "Game/ScriptFolderFixture.h"
+#include "platform/files/Files.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Windows.h"
 
@@ -40,8 +43,41 @@ const char* const SAVED_TEXT = "MissionsOpen\n"
                                "#:SaveB #:SaveA \n"
                                "ExtrasOpen\n"
                                "#:Jetpack #:Jetpack #:Tank \n"
-                               "StartingPos: 1.5 -2 123457\n"
+                               "StartingPos: 1.5 -2 1234.57\n"
                                "TimeStamp: 04/22/05 13:05:09";
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// What the slot and its temporary file held as a file reached the disk.
+struct FlushSeen {
+    int m_Flushes = 0;
+    std::string m_Slot;
+    std::string m_Temporary;
+};
+FlushSeen s_Seen;
+Files::DiskFlush s_RealFlush;
+std::string s_SlotPath;
+
+bool WatchedFileFlush(FILE* file)
+{
+    const bool flushed = s_RealFlush.m_pFile(file);
+    ++s_Seen.m_Flushes;
+    s_Seen.m_Slot = ReadWhole(s_SlotPath);
+    s_Seen.m_Temporary = ReadWhole(s_SlotPath + ".new");
+    return flushed;
+}
+
+// As a file system that flushes no folder.
+bool RefusedFolderFlush(const std::string&)
+{
+    return false;
+}
 
 class ProgressDataTest : public ScriptFolderFixture {
 protected:
@@ -52,7 +88,7 @@ protected:
         Win32Platform::SetFixedLocalTime(&time);
         m_Dir.Write("Scripts/Mission/SaveAPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveA.txt\n");
         m_Dir.Write("Scripts/Mission/SaveBPre.txt", "MissionStartPos 0 0 0\nMissionStartFile SaveB.txt\n");
-        m_Dir.Write("Scripts/Mission/PointPre.txt", "MissionStartPos 1.5 -2 123456.7\n");
+        m_Dir.Write("Scripts/Mission/PointPre.txt", "MissionStartPos 1.5 -2 1234.567\n");
         g_MissionManager.AddMissionClass({"SaveA", &MakePlain, false});
         g_MissionManager.AddMissionClass({"SaveB", &MakePlain, false});
         g_UnlockedExtras.clear();
@@ -105,7 +141,7 @@ TEST_F(ProgressDataTest, WritesTheManagersMissionsTheExtrasThePointAndTheTimeAnd
     ASSERT_TRUE(LoadProgress(SLOT, read));
     EXPECT_EQ(read.m_MissionsOpen, (std::vector<std::string>{"SaveB", "SaveA"}));
     EXPECT_EQ(read.m_ExtrasOpen, (std::vector<std::string>{"Jetpack", "Jetpack", "Tank"}));
-    EXPECT_EQ(read.m_StartingPos, D3DXVECTOR3(1.5f, -2.0f, 123457.0f));
+    EXPECT_EQ(read.m_StartingPos, D3DXVECTOR3(1.5f, -2.0f, 1234.57f));
     EXPECT_EQ(read.m_TimeStamp.ToString(), "13:5:9 \n4/22/5");
 
     // Nothing open: two empty lines, empty lists read back.
@@ -165,6 +201,9 @@ TEST_F(ProgressDataTest, ReadsOnlyWholeSavesAndRefusesTheRestUnchanged)
         {"a word in the position", missions + extras + "StartingPos: 1 two 3\n" + stamp, false, ""},
         {"a number cut by a letter", missions + extras + "StartingPos: 1 2 3x\n" + stamp, false, ""},
         {"the position cut short", missions + extras + "StartingPos: 1 2\n" + stamp, false, ""},
+        {"far outside the town", missions + extras + "StartingPos: 1e30 1e30 1e30\n" + stamp, false, ""},
+        {"past the town's edge", missions + extras + "StartingPos: 0 0 1500\n" + stamp, false, ""},
+        {"far below the ground", missions + extras + "StartingPos: 0 -1e6 0\n" + stamp, false, ""},
         {"an empty file", "", false, ""},
     };
     for (const auto& c : cases) {
@@ -205,8 +244,12 @@ TEST_F(ProgressDataTest, ARefusedPositionIsLoggedWithTheFileName)
     m_Dir.Write(SLOT_FILE, "MissionsOpen\n\nExtrasOpen\n\nStartingPos: nan 0 0\nTimeStamp: 04/22/05 13:05:09");
     CProgressData read;
     EXPECT_FALSE(LoadProgress(SLOT, read));
-    EXPECT_NE(ReadLog().find(std::string(SLOT) + ": the starting position does not read, file not loaded"),
-              std::string::npos);
+    m_Dir.Write("Saves/4.txt", "MissionsOpen\n\nExtrasOpen\n\nStartingPos: 1e30 1e30 1e30\nTimeStamp: 04/22/05 13:05:09");
+    EXPECT_FALSE(LoadProgress("Saves\\4.txt", read));
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find(std::string(SLOT) + ": the starting position does not read, file not loaded"), std::string::npos);
+    EXPECT_NE(log.find("Saves\\4.txt: the starting position lies outside the town, file not loaded"), std::string::npos)
+        << log;
 }
 
 // However often a mission is listed, it is open once, where it was first named.
@@ -253,6 +296,26 @@ TEST_F(ProgressDataTest, ATemporaryFileLeftByAKilledSaveIsWrittenOver)
     ASSERT_TRUE(SaveProgress(SLOT, &m_SavePoint));
     EXPECT_EQ(m_Dir.Read(SLOT_FILE), SAVED_TEXT);
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() + "/Saves/3.txt.new"));
+}
+
+// The whole new save is on the disk before the rename puts it in place; once
+// renamed it is saved, even where the folder will not be flushed after it.
+TEST_F(ProgressDataTest, TheNewSaveReachesTheDiskBeforeItsRenameAndARefusedFolderFlushIsOnlyLogged)
+{
+    m_Dir.Write(SLOT_FILE, "old");
+    s_SlotPath = m_Dir.Path() + "/" + SLOT_FILE;
+    s_Seen = FlushSeen();
+    s_RealFlush = Files::SetDiskFlush({WatchedFileFlush, RefusedFolderFlush});
+    OpenSomeProgress();
+    const bool saved = SaveProgress(SLOT, &m_SavePoint);
+    Files::SetDiskFlush(s_RealFlush);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(1, s_Seen.m_Flushes);
+    EXPECT_EQ("old", s_Seen.m_Slot) << "not yet renamed";
+    EXPECT_EQ(SAVED_TEXT, s_Seen.m_Temporary);
+    EXPECT_EQ(SAVED_TEXT, m_Dir.Read(SLOT_FILE));
+    EXPECT_NE(ReadLog().find(std::string("Cannot flush the folder of ") + SLOT + " after writing it"),
+              std::string::npos);
 }
 
 TEST_F(ProgressDataTest, AMissingSavesFolderIsCreated)

@@ -11,6 +11,7 @@
 #include "Display/DisplayFixture.h"
 #include "Display/Font2D.h"
 #include "Display/TextMaster.h"
+#include "Game/ScriptFolderFixture.h"
 #include "Level/FixedFrameTime.h"
 #include "Level/GameTimer.h"
 #include "support/FatalTrap.h"
@@ -118,10 +119,11 @@ TEST(CGameTimerTest, AdvanceCarriesSecondsMinutesHoursAndDays)
         EXPECT_FLOAT_EQ(c.expectedHour + c.expectedMinute * 0.016666668f, timer.GetTimeOfDay());
     }
 
-    // No advance is too large or too strange to convert, and none stops the
-    // clock: the next minute still carries.
+    // No advance is too large or too strange to convert, none leaves the
+    // seconds outside their minute, and none stops the clock: the next
+    // minute still carries.
     CGameTimer timer;
-    for (float advance : {3.0e38f, NAN, INFINITY, -INFINITY}) {
+    for (float advance : {3.0e38f, 1.0e12f, -1.0e30f, NAN, INFINITY, -INFINITY}) {
         SCOPED_TRACE(advance);
         timer.Advance(advance);
         EXPECT_GE(timer.m_Hour, 0);
@@ -161,6 +163,28 @@ TEST(CGameTimerTest, AScriptCannotSetTheClockBelowZero)
     EXPECT_EQ(30, timer.m_Minute);
     EXPECT_FLOAT_EQ(12.0f, timer.m_fSeconds);
     EXPECT_FLOAT_EQ(2.0f, timer.GetTimeRatio()) << "the keywords after the refused values are still read";
+}
+
+class CGameTimerScriptTest : public ScriptFolderFixture {};
+
+// The console's rule: a ratio that would run the clock back, or that is no
+// finite number, is refused, logged naming the file, and the one before kept.
+TEST_F(CGameTimerScriptTest, ARatioTheClockCannotRunByIsRefusedAndLoggedNamingTheFile)
+{
+    for (const char* ratio : {"-4", "-1e30", "nan", "1e39"}) {
+        SCOPED_TRACE(ratio);
+        const CGameTimer timer =
+            Loaded(std::string("GameTimer Main\nAsset_Type Game\nTimeRatio 2\nTimeRatio ") + ratio + "\nHour 7\n");
+        EXPECT_FLOAT_EQ(2.0f, timer.GetTimeRatio());
+        EXPECT_EQ(7, timer.m_Hour) << "read on after it";
+    }
+    const std::string log = ReadLog();
+    for (const char* ratio : {"-4", "-1e30", "nan", "1e39"}) {
+        SCOPED_TRACE(ratio);
+        EXPECT_NE(log.find(std::string("Invalid TimeRatio in Scripts\\GameTimer.txt, Main: ") + ratio + ", kept 2"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST(CGameTimerTest, EachPhaseStartsOnItsColourAndBlendsIntoTheNext)

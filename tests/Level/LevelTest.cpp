@@ -252,13 +252,26 @@ TEST_F(CLevelTest, ScriptFaultsStopTheLoadWithTheirMessages)
         SCOPED_TRACE(c.body);
         EXPECT_FATAL(LoadLevel(c.body, path), c.message);
     }
-    m_pLevel = std::make_unique<CLevel>();
-    CDataBuffer reader;
-    const std::string block = "Level Lost Src Scripts\\Levels\\Missing.txt\n";
-    reader.SetSeparators(SCRIPT_SEPARATORS);
-    reader.Tokenise(block.data(), block.size());
-    ASSERT_TRUE(m_pLevel->Load(reader));
-    EXPECT_FATAL(m_pLevel->LoadScript(), "No Terrain in level script Scripts\\Levels\\Missing.txt");
+    // A block whose script is missing, or that names none: the block and
+    // the file it stands in are named.
+    const struct {
+        const char* block;
+        const char* message;
+    } blocks[] = {
+        {"Level Lost Src Scripts\\Levels\\Missing.txt\n", "No Terrain in level script Scripts\\Levels\\Missing.txt"},
+        {"Level Lost Asset_Type Level\n", "No Src line in the Level Lost block of Scripts\\Levels.txt"},
+        {"Level Lost Src \"\"\n", "No Src line in the Level Lost block of Scripts\\Levels.txt"},
+    };
+    for (const auto& c : blocks) {
+        SCOPED_TRACE(c.block);
+        m_pLevel = std::make_unique<CLevel>();
+        CDataBuffer reader;
+        const std::string block = c.block;
+        reader.SetSeparators(SCRIPT_SEPARATORS);
+        reader.Tokenise(block.data(), block.size());
+        ASSERT_TRUE(m_pLevel->Load(reader));
+        EXPECT_FATAL(m_pLevel->LoadScript(), c.message);
+    }
 }
 
 TEST_F(CLevelTest, ThePoolIsSetUpWithTheLevelsSpawnNodes)

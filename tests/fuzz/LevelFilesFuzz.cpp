@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const LEVELS = "Scripts\\Levels.txt";
+const char* const LEVELS = CLevel::LIST_FILE;
 const char* const TERRAINS = "Scripts\\Terrains.txt";
 const char* const SPAWN_NODES = "Scripts\\Levels\\ModernSpawnNodes.txt";
 const char* const PHONES = "Scripts\\Levels\\ModernPhones.txt";

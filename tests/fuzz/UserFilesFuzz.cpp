@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AI/AIPool.h"
 #include "Actors/CarColorTable.h"
 #include "Actors/GameActor.h"
 #include "Core/Game.h"
@@ -68,10 +69,21 @@ void ReadCarColors()
     table.Save();
 }
 
+// Read, then each crime committed once by the player and counted, and the
+// police the pool would call for the level he is wanted at.
 void ReadCrimeFile()
 {
+    const uint32_t POOL_SIZE = 10;
     CCrimeManager crimes;
     crimes.Init();
+    CGameActor& player = *g_PlayerActor;
+    const float wanted = player.m_fWantedLevel;
+    for (int type = 0; type < CRIME_TYPE_COUNT; ++type)
+        crimes.ReportCrime(type, 0, &player, nullptr);
+    crimes.Update();
+    CAIPool::ComputeBudgets(POOL_SIZE, POOL_SIZE, POOL_SIZE, CAIPool::Census(), player.m_fWantedLevel,
+                            crimes.MaxWantedLevel);
+    player.m_fWantedLevel = wanted;
 }
 
 void ReadCellPhone()

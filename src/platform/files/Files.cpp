@@ -105,20 +105,43 @@ FILE* Open(const std::string& gamePath, const char* mode)
     return std::fopen(path.c_str(), m.c_str());
 }
 
-bool FlushToDisk(FILE* file)
+namespace {
+
+bool FlushFileToDevice(FILE* file)
 {
     if (file == nullptr || std::fflush(file) != 0)
         return false;
     return fsync(fileno(file)) == 0;
 }
 
-bool FlushFolder(const std::string& path)
+bool FlushFolderToDevice(const std::string& path)
 {
     const int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
     const bool flushed = fsync(folder) == 0;
     return close(folder) == 0 && flushed;
+}
+
+DiskFlush s_DiskFlush = {FlushFileToDevice, FlushFolderToDevice};
+
+} // namespace
+
+bool FlushToDisk(FILE* file)
+{
+    return s_DiskFlush.m_pFile(file);
+}
+
+bool FlushFolder(const std::string& path)
+{
+    return s_DiskFlush.m_pFolder(path);
+}
+
+DiskFlush SetDiskFlush(const DiskFlush& flush)
+{
+    const DiskFlush before = s_DiskFlush;
+    s_DiskFlush = flush;
+    return before;
 }
 
 } // namespace Files

@@ -29,4 +29,13 @@ bool FlushToDisk(FILE* file);
 // file just created or renamed there is found after a power cut.
 bool FlushFolder(const std::string& path);
 
+// The two flushes above go through these. Tests put in their own, to see
+// when a write reaches the disk or to refuse a flush as some file systems do.
+struct DiskFlush {
+    bool (*m_pFile)(FILE* file);
+    bool (*m_pFolder)(const std::string& path);
+};
+// From now on the flushes go through `flush`; the ones before are returned.
+DiskFlush SetDiskFlush(const DiskFlush& flush);
+
 } // namespace Files

@@ -74,12 +74,13 @@ TEST_F(FilesTest, WritingCreatesFoldersAndReusesExistingOnes)
 // refuses the buffered bytes, the null device keeps nothing to sync.
 TEST_F(FilesTest, FlushingReachesTheDiskOrSaysItDidNot)
 {
-    std::FILE* file = Files::Open("Saves\2.txt", "wb");
+    std::FILE* file = Files::Open("Saves\\2.txt", "wb");
     ASSERT_NE(nullptr, file);
     std::fputs("saved", file);
     EXPECT_TRUE(Files::FlushToDisk(file));
     std::fclose(file);
-    EXPECT_EQ("saved", ReadAll("Saves\2.txt"));
+    EXPECT_EQ("saved", ReadAll("Saves\\2.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_Dir.Path() + "/Saves/2.txt"));
     for (const char* device : {"/dev/full", "/dev/null"}) {
         SCOPED_TRACE(device);
         std::FILE* stream = std::fopen(device, "wb");
