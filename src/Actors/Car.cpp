@@ -136,6 +136,7 @@ CCar::CCar(const CCar& other) : CCollidableObject(other)
     m_ExplosionEffect = other.m_ExplosionEffect;
     m_bNotExploded = other.m_bNotExploded;
     m_bExplosionReported = other.m_bExplosionReported;
+    m_bStruckByShot = other.m_bStruckByShot;
     m_GasTanks = other.m_GasTanks;
     // The copied matrices still point into the prototype.
     BindMatrices();
@@ -430,6 +431,7 @@ void CCar::Reset()
 {
     m_bNotExploded = true;
     m_bExplosionReported = false;
+    m_bStruckByShot = false;
     m_fUpsideDownTime = 0.0f;
     m_Engine.Reset();
     if (!m_Tires.empty() && !m_TireTypeNames.empty()) {
@@ -461,6 +463,7 @@ void CCar::Repair()
     m_fHull = m_fHullMax;
     m_bNotExploded = true;
     m_bExplosionReported = false;
+    m_bStruckByShot = false;
     m_uActiveTires = static_cast<uint32_t>(m_Tires.size());
     m_SmokingEffect.Reset();
     m_ExplosionEffect.Reset();

@@ -214,6 +214,9 @@ public:
     bool m_bNotExploded = true;
     // Its CarExplosion has been reported; cleared with the flag above.
     bool m_bExplosionReported = false;
+    // A shot or a blast has damaged it since it was last whole: whatever hit
+    // then sets it burning makes it a CarExplosion. Cleared with the above.
+    bool m_bStruckByShot = false;
     std::string m_CollisionDataName;
     bool m_bRadiusCalculated = false;
 

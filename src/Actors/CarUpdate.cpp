@@ -322,10 +322,16 @@ bool CCar::TakeDamage(const CDamageInfo& damage, NxContactPair* /*pPair*/)
             m_fExplosionTimer = 0.0f;
         }
     }
-    if (m_fHull > 0.0f && m_fHull - damage.m_fDamage < 0.0f && damage.m_u8Kind == CDamageInfo::KIND_PROJECTILE)
-        ReportExplosion(attacker, position);
+    // A shell that only touched it in flight (a bouncing grenade) does not count.
+    if (damage.m_u8Kind == CDamageInfo::KIND_PROJECTILE && damage.m_fDamage > 0.0f)
+        m_bStruckByShot = true;
+    // A car burns below 0: the hit that takes it there sets it burning,
+    // whether a shot, a blast, or a crash after a shot had left it at 0.
+    const bool wasIntact = m_fHull >= 0.0f;
     m_fHull -= damage.m_fDamage;
     m_fHull -= damage.m_fImpactDamage;
+    if (wasIntact && m_fHull < 0.0f && m_bStruckByShot)
+        ReportExplosion(attacker, position);
     return true;
 }
 

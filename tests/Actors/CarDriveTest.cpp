@@ -16,6 +16,7 @@
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Actors/Projectile.h"
+#include "Actors/ProjectilePool.h"
 #include "Core/AssetManager.h"
 #include "Core/Clock.h"
 #include "Display/Camera.h"
@@ -27,8 +28,10 @@
 #include "platform/novodex/NxPhysics.h"
 #include "support/FrameTime.h"
 #include "support/GamePhysics.h"
+#include "support/MatrixExpect.h"
 #include "support/ScriptedController.h"
 #include "support/ShippedScripts.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -345,18 +348,106 @@ TEST_F(CarDriving, ContactsDamageWhatTheCarHitsFast)
     EXPECT_EQ(CCar::DEFAULT_HULL, other.m_fHull);
 }
 
-TEST_F(CarDriving, AProjectileThatEmptiesTheHullReportsTheExplosionOnce)
+// One hit of a run on a car: a shot's (or a blast's) damage, or a crash's.
+struct CarHit {
+    bool shot;
+    float damage;
+};
+
+struct BurningCase {
+    const char* name;
+    float hull;
+    std::vector<CarHit> hits;
+    // The hit after which the car burns and is reported; -1 for none.
+    int reportedAfter;
+    // The report names the shooter.
+    bool offender;
+};
+
+// Whatever hit first takes a shot car below 0 sets it burning and reports
+// its explosion, once; a hull left at exactly 0 does not burn yet; a crash
+// alone is no crime.
+TEST_F(CarDriving, TheHitThatSetsAShotCarBurningReportsItsExplosionOnce)
 {
-    m_pCar->m_fHull = 5.0f;
-    CDamageInfo hit;
-    hit.m_u8Kind = CDamageInfo::KIND_PROJECTILE;
-    hit.m_fDamage = 6.0f;
-    EXPECT_TRUE(m_pCar->TakeDamage(hit, nullptr));
-    EXPECT_FLOAT_EQ(-1.0f, m_pCar->m_fHull);
-    EXPECT_EQ(1, CountCrimes(CRIME_CAR_EXPLOSION));
-    m_pCar->TakeDamage(hit, nullptr);
-    EXPECT_EQ(1, CountCrimes(CRIME_CAR_EXPLOSION));
-    EXPECT_FLOAT_EQ(-7.0f, m_pCar->m_fHull);
+    const float full = 100.0f;
+    const BurningCase cases[] = {
+        {"a shot from 5 to -1, then another", 5.0f, {{true, 6.0f}, {true, 6.0f}}, 0, true},
+        {"a full hit leaves 0", full, {{true, full}}, -1, false},
+        {"a crash after a shot left it at 0", full, {{true, full}, {false, 1.0f}}, 1, false},
+        {"a shot at 0", full, {{true, full}, {true, 1.0f}}, 1, true},
+        {"a blast after a crash lowered it", full, {{false, 30.0f}, {true, 80.0f}}, 1, true},
+        {"a crash after a shot lowered it", full, {{true, 50.0f}, {false, 60.0f}, {true, 10.0f}}, 1, false},
+        {"a crash alone", full, {{false, full + 1.0f}, {false, 5.0f}}, -1, false},
+        {"a crash after a shell's harmless touch", full, {{true, 0.0f}, {false, full + 1.0f}}, -1, false},
+    };
+    CGameActor shooter;
+    CProjectile rocket;
+    rocket.m_pOwner = &shooter;
+    CCar& other = Spawn(D3DXVECTOR3(10.0f, REST_HEIGHT, 0.0f));
+    for (const BurningCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CrimeFile.ClearPending();
+        m_pCar->Repair();
+        m_pCar->m_fHull = c.hull;
+        float hull = c.hull;
+        for (size_t i = 0; i < c.hits.size(); ++i) {
+            const CarHit& hit = c.hits[i];
+            CDamageInfo damage;
+            if (hit.shot) {
+                damage.m_u8Kind = CDamageInfo::KIND_PROJECTILE;
+                damage.m_pSource = &rocket;
+                damage.m_fDamage = hit.damage;
+            } else {
+                damage.m_pSource = &other;
+                damage.m_fImpactDamage = hit.damage;
+            }
+            EXPECT_TRUE(m_pCar->TakeDamage(damage, nullptr));
+            hull -= hit.damage;
+            EXPECT_FLOAT_EQ(hull, m_pCar->m_fHull) << "hit " << i;
+            const int reported = c.reportedAfter >= 0 && static_cast<int>(i) >= c.reportedAfter ? 1 : 0;
+            ASSERT_EQ(reported, CountCrimes(CRIME_CAR_EXPLOSION)) << "hit " << i;
+        }
+        if (c.reportedAfter < 0)
+            continue;
+        const CCrimeRecord& report = g_CrimeFile.GetPendingEvents().back();
+        EXPECT_EQ(c.offender ? &shooter : nullptr, report.m_pOffender);
+        EXPECT_EQ("Sedan", report.m_VictimName);
+    }
+}
+
+// The shipped rocket fired at the shipped sedan from 10 m: its blast alone
+// sets the whole car burning, and the car is reported once, as its
+// shooter's, the count a destruction run keeps.
+TEST_F(CarDriving, OneShippedRocketSetsAWholeSedanBurningAndReportsItOnce)
+{
+    {
+        ScopedWorkingDir inGame(KELM_GAME_DIR);
+        LoadAssetsFromScript<CProjectile>("Scripts\\Projectiles.txt");
+    }
+    CProjectile* prototype = nullptr;
+    g_AssetManager.GetAsset("Rocket", prototype, true);
+    ASSERT_NE(nullptr, prototype);
+    CProjectilePool pool;
+    CGameActor shooter;
+    const float speed = 40.0f;
+    const D3DXVECTOR3 from(0.0f, REST_HEIGHT, -10.0f);
+    CProjectile* rocket = pool.Spawn(*prototype);
+    rocket->m_vInitialVelocity = D3DXVECTOR3(0.0f, 0.0f, speed);
+    rocket->Launch(Translation(from.x, from.y, from.z));
+    rocket->m_pOwner = &shooter;
+    rocket->SetVelocity(rocket->m_vInitialVelocity);
+    ASSERT_EQ(m_pSedan->m_fHullMax, m_pCar->m_fHull) << "whole";
+
+    Run(Frames(CCar::EXPLOSION_DELAY + 1.0f), [&](int) {
+        pool.Update();
+        pool.CastHitRays();
+    });
+    pool.Reset();
+    EXPECT_LT(m_pCar->m_fHull, 0.0f);
+    EXPECT_TRUE(m_pCar->m_bBurnt);
+    ASSERT_EQ(1, CountCrimes(CRIME_CAR_EXPLOSION));
+    EXPECT_EQ(&shooter, g_CrimeFile.GetPendingEvents().back().m_pOffender);
+    EXPECT_EQ("Sedan", g_CrimeFile.GetPendingEvents().back().m_VictimName);
 }
 
 TEST_F(CarDriving, DirectHitsAlarmTheDriverOrReportTheShotPoliceCar)

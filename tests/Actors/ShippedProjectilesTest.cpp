@@ -110,7 +110,7 @@ TEST_F(PhysicsShippedProjectiles, ARocketExplodesOnTheCrateItFliesInto)
     for (int frame = 0; frame < 120 && rocket->IsAlive(); ++frame)
         RunPoolFrames(1);
 
-    ASSERT_EQ(1, crate.CountDamage(100.0f)) << "once, though the blast goes on touching it";
+    ASSERT_EQ(1, crate.CountDamage(120.0f)) << "once, though the blast goes on touching it";
     EXPECT_EQ(1u, crate.m_Pushes.size());
     EXPECT_EQ(1, CountPlays());
     EXPECT_FALSE(rocket->IsAlive());

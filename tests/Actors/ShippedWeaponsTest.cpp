@@ -226,7 +226,7 @@ TEST_F(PhysicsShippedWeapons, ARocketFliesFromTheTubeAtWhatTheCursorIsOn)
         const D3DXVECTOR3 along = rocket.m_vLaunchDirection;
         RunFrames(60, frame);
 
-        EXPECT_EQ(c.reached ? 1 : 0, crate.CountDamage(100.0f));
+        EXPECT_EQ(c.reached ? 1 : 0, crate.CountDamage(120.0f));
         if (!c.reached) {
             D3DXVECTOR3 ray = c.at - c.eye;
             D3DXVec3Normalize(&ray, &ray);

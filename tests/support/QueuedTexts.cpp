@@ -23,3 +23,14 @@ std::vector<std::string> TakeQueuedTexts()
     g_TextMaster.Clear(CTextMaster::CLEAR_PREPARED);
     return texts;
 }
+
+std::vector<std::string> PeekQueuedStrings()
+{
+    std::vector<std::string> strings;
+    for (uint32_t i = 0; i < g_TextMaster.GetQueueCount(); ++i) {
+        const CQueuedText& queued = g_TextMaster.GetQueue()[i];
+        if (queued.m_pPrepared != nullptr)
+            strings.push_back(queued.m_pPrepared->m_Text);
+    }
+    return strings;
+}

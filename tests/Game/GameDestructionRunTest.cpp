@@ -1,0 +1,258 @@
+// The destruction run (mission 5) as a player plays it, on the shipped
+// content with the population quiet: put in its start circle before it
+// starts, he walks over the rocket launcher lying there, turns with the
+// mouse toward each parked sedan in turn and fires with the left button.
+// Nothing is placed or damaged by the test once the run is on. The run
+// counts its sedans down, wins with the rockets the launcher gives and
+// grants the grenade.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "Actors/Car.h"
+#include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
+#include "Core/StepTrace.h"
+#include "Game/Extras.h"
+#include "Game/Mission.h"
+#include "Game/MissionManager.h"
+#include "Level/Level.h"
+#include "platform/novodex/NxActor.h"
+#include "support/GameFolderCopy.h"
+#include "support/QueuedTexts.h"
+#include "support/ScriptedGame.h"
+#include "support/SdlEvents.h"
+#include "support/PlayerHands.h"
+#include "support/StagedPlay.h"
+
+namespace {
+
+const uint32_t FRAME_MS = 16;
+const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
+const int LAST_FRAME = 60 * FRAMES_PER_SECOND;
+const char* const DESTRUCTION = "5";
+
+// The run's start circle, and where its launcher lies (5Pre.txt).
+const D3DXVECTOR3 START(460.0f, 0.5f, 290.0f);
+const D3DXVECTOR3 LAUNCHER(463.0f, 0.3f, 292.0f);
+// The run parks its sedans within this of the start.
+const float SEDANS_REACH = 60.0f;
+
+// Radians the player (or the camera's pitch) turns for each count of the
+// mouse, about, and the most counts a hand moves it in a frame.
+const float RADIANS_PER_COUNT = 0.002f;
+const int MOST_COUNTS = 400;
+// Frames a hand waits for the view between two moves, and the share of the
+// way it moves the mouse each time.
+const int SETTLE_FRAMES = 10;
+const float HAND_GAIN = 0.8f;
+const float PICK_UP_REACH = 0.5f;
+// Radians off the sedan's middle at which the player lets fly.
+const float FIRE_ANGLE = 0.02f;
+// Frames the aim must hold before the click, and the wait after it for the
+// rocket to fly, burst and its blast to spread.
+const int STEADY_FRAMES = 10;
+const int BLAST_FRAMES = 3 * FRAMES_PER_SECOND;
+
+struct Seen {
+    int lastStage = 0;
+    // The run's count and its end, each as it first appeared, in order.
+    std::vector<std::string> countdown;
+    bool launcherTaken = false;
+    int rocketsFired = 0;
+    int rocketsCarried = 0;
+    bool grenade = false;
+    float lifeAtEnd = 0.0f;
+};
+
+Seen s_Seen;
+std::vector<CCar*> s_Sedans;
+bool s_bReadTexts = false;
+PlayerHands s_Hands;
+bool s_bButtonDown = false;
+int s_SteadyFrames = 0;
+int s_WaitFrames = 0;
+
+CMission* Current()
+{
+    return g_MissionManager.GetCurrentMission();
+}
+
+bool IsRunning()
+{
+    return Current() != nullptr && Current()->GetName() == DESTRUCTION;
+}
+
+// The mission texts are queued in the update; read them as the menus draw,
+// once the level has drawn.
+void ReadTexts(const char* step)
+{
+    if (!s_bReadTexts || std::strcmp(step, "CMenuManager::Draw") != 0)
+        return;
+    std::vector<std::string>& seen = s_Seen.countdown;
+    for (const std::string& text : PeekQueuedStrings()) {
+        const bool counts = text.rfind("Destroy ", 0) == 0 || text.rfind("You ", 0) == 0;
+        if (counts && std::find(seen.begin(), seen.end(), text) == seen.end())
+            seen.push_back(text);
+    }
+}
+
+D3DXVECTOR3 PositionOf(const CCar& car)
+{
+    const NxVec3 at = car.m_PhysicsObject.m_pActor->getGlobalPosition();
+    return D3DXVECTOR3(at.x, at.y, at.z);
+}
+
+// The sedans the run parked, nearest the start first: the quiet town has no
+// other sedan about.
+void FindTheSedans()
+{
+    s_Sedans.clear();
+    for (CCar* car : g_pLevel->GetActiveCars()) {
+        if (car->m_Name == "Sedan" && car->m_PhysicsObject.m_pActor != nullptr &&
+            GroundDistance(PositionOf(*car), START) < SEDANS_REACH)
+            s_Sedans.push_back(car);
+    }
+    std::sort(s_Sedans.begin(), s_Sedans.end(), [](const CCar* a, const CCar* b) {
+        return GroundDistance(PositionOf(*a), START) < GroundDistance(PositionOf(*b), START);
+    });
+}
+
+// The angle of `way` above the ground.
+float Elevation(const D3DXVECTOR3& way)
+{
+    return std::atan2(way.y, std::hypot(way.x, way.z));
+}
+
+int Counts(float radians)
+{
+    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
+}
+
+// The mouse turns the player toward the launcher and W walks him over it,
+// until he carries it.
+bool WalkOverTheLauncher(int)
+{
+    const CWeapon* held = g_PlayerActor->GetCurrentWeapon();
+    if (held != nullptr && held->m_iWeaponID == WEAPON_ROCKET_LAUNCHER) {
+        s_Hands.LetGo();
+        s_Seen.launcherTaken = true;
+        s_Seen.rocketsCarried = static_cast<int>(held->m_fAmmunition);
+        return true;
+    }
+    s_Hands.WalkTowards(LAUNCHER, PICK_UP_REACH);
+    return false;
+}
+
+const CCar* NextIntactSedan()
+{
+    for (const CCar* sedan : s_Sedans)
+        if (sedan->m_fHull >= 0.0f)
+            return sedan;
+    return nullptr;
+}
+
+// The mouse turns the player and pitches the camera until the aim ray runs
+// through the middle of the nearest sedan still whole; held there a moment,
+// the left button fires, and the player waits for the blast.
+bool AimAndFire(int frame)
+{
+    if (!IsRunning()) {
+        s_Seen.lifeAtEnd = g_PlayerActor->m_fCurrentLife;
+        s_Seen.grenade =
+            std::find(g_UnlockedExtras.begin(), g_UnlockedExtras.end(), "Grenade") != g_UnlockedExtras.end();
+        return true;
+    }
+    if (frame == 0)
+        FindTheSedans();
+    if (s_bButtonDown) {
+        PushButton(SDL_BUTTON_LEFT, false);
+        s_bButtonDown = false;
+        return false;
+    }
+    if (s_WaitFrames > 0) {
+        --s_WaitFrames;
+        return false;
+    }
+    const CCar* target = NextIntactSedan();
+    if (target == nullptr)
+        return false;
+    D3DXVECTOR3 aim(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
+    g_PlayerActor->GetAimRay(&aim, &eye);
+    const D3DXVECTOR3 way = PositionOf(*target) - eye;
+    const float turn = TurnTo(aim, way);
+    const float lift = Elevation(way) - Elevation(aim);
+    // The camera swings after the player a few frames late: a hand moves
+    // the mouse, then looks again once the view has settled.
+    if (frame % SETTLE_FRAMES == 0) {
+        const int x = Counts(turn * HAND_GAIN);
+        const int y = -Counts(lift * HAND_GAIN);
+        if (x != 0 || y != 0)
+            PushMotion(x, y);
+    }
+    const bool onIt = std::fabs(turn) < FIRE_ANGLE && std::fabs(lift) < FIRE_ANGLE;
+    s_SteadyFrames = onIt ? s_SteadyFrames + 1 : 0;
+    if (s_SteadyFrames < STEADY_FRAMES)
+        return false;
+    PushButton(SDL_BUTTON_LEFT, true);
+    s_bButtonDown = true;
+    ++s_Seen.rocketsFired;
+    s_SteadyFrames = 0;
+    s_WaitFrames = BLAST_FRAMES;
+    return false;
+}
+
+const std::vector<PlayStage>& Stages()
+{
+    static const std::vector<PlayStage> stages = {
+        // Travel to the start circle, facing the launcher, before the run.
+        {2 * FRAMES_PER_SECOND,
+         [](int frame) {
+             if (frame == 0) {
+                 QuietThePool();
+                 PlacePlayer(START, LAUNCHER);
+                 s_bReadTexts = true;
+             }
+             return IsRunning();
+         }},
+        {10 * FRAMES_PER_SECOND, WalkOverTheLauncher},
+        {45 * FRAMES_PER_SECOND, AimAndFire},
+    };
+    return stages;
+}
+
+TEST(GameDestructionRunTest, ThePlayerTakesTheLauncherAndFiresAtEachSedanUntilTheRunIsWon)
+{
+    GameFolderCopy dir;
+    s_Seen = Seen();
+    s_Sedans.clear();
+    s_Hands = PlayerHands();
+    s_bButtonDown = false;
+    s_SteadyFrames = 0;
+    s_WaitFrames = 0;
+    g_StepTrace = ReadTexts;
+    EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
+    g_StepTrace = nullptr;
+    s_bReadTexts = false;
+
+    EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";
+    EXPECT_TRUE(s_Seen.launcherTaken);
+    EXPECT_EQ(3u, s_Sedans.size());
+    EXPECT_EQ((std::vector<std::string>{"Destroy 3 Sedans", "Destroy 2 Sedans", "Destroy 1 Sedans", "You Win!!"}),
+              s_Seen.countdown);
+    EXPECT_GT(s_Seen.rocketsFired, 0);
+    EXPECT_LE(s_Seen.rocketsFired, s_Seen.rocketsCarried) << "won with the rockets the launcher gives";
+    EXPECT_TRUE(s_Seen.grenade);
+    EXPECT_GT(s_Seen.lifeAtEnd, 0.0f) << "out of his own blasts' reach";
+    const std::string log = dir.Read("log.txt");
+    EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
+}
+
+} // namespace
