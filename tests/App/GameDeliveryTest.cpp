@@ -29,6 +29,7 @@
 #include "Game/MissionIntro.h"
 #include "Game/MissionManager.h"
 #include "Input/InGameMouse.h"
+#include "support/DrivingHands.h"
 #include "support/GameFolderCopy.h"
 #include "support/MatrixExpect.h"
 #include "support/MenuSpots.h"
@@ -41,8 +42,6 @@ namespace {
 const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 const int LAST_FRAME = 240 * FRAMES_PER_SECOND;
-// A key or button is held this many frames, then up as long.
-const int PRESS_FRAMES = 6;
 enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
 
 // The follow camera stands 15 units from the truck and 5 above it.
@@ -55,31 +54,9 @@ const float ROTATION_SLACK = 1e-4f;
 // further off than the second distance.
 const float TRAIL_DISTANCE = 4.0f;
 const float TRAIL_SLACK = 2.0f;
-// Radians the player turns for each count of the mouse, and the most counts
-// a hand moves it in a frame.
-const float RADIANS_PER_COUNT = 0.002f;
-const int MOST_COUNTS = 40;
-// Within this of facing the way, the player walks.
-const float WALK_ANGLE = 0.5f;
-
 // Beside the truck, its driver's side, within the delivery's starting circle.
 const D3DXVECTOR3 BESIDE_THE_TRUCK(-32.0f, 0.5f, -83.0f);
 const float BESIDE_RADIUS = 1.0f;
-
-// The driver's hands: steering past this angle to the way, Gas up to the
-// cruising speed, slower into a checkpoint where the road turns, and the
-// Brake to stop at the last.
-const float STEER_ANGLE = 0.06f;
-const float CRUISE_SPEED = 20.0f;
-const float CORNER_SPEED = 7.0f;
-const float CORNER_DISTANCE = 30.0f;
-const float CORNER_ANGLE = 0.6f;
-// Metres a second shed for each metre the truck still has to the depot, and
-// how near it the truck is let roll to a stop.
-const float STOPPING_RATE = 0.5f;
-const float STOPPING_RADIUS = 2.5f;
-const float SPEED_SLACK = 1.0f;
-const float STOPPING_SLACK = 0.1f;
 
 struct Seen {
     int lastStage = 0;
@@ -106,6 +83,7 @@ struct Seen {
 Seen s_Seen;
 CCar* s_Truck = nullptr;
 bool s_bTrailing = false;
+DrivingHands s_Hands;
 
 CMissionIntro* Intro()
 {
@@ -125,69 +103,6 @@ CMission0* Delivery()
     return dynamic_cast<CMission0*>(g_MissionManager.GetCurrentMission());
 }
 
-// The signed turn from `heading` to `way`, both on the ground, in
-// (-pi, pi]: positive is to the right, as seen from above.
-float TurnTo(const D3DXVECTOR3& heading, const D3DXVECTOR3& way)
-{
-    float turn = std::atan2(way.x, way.z) - std::atan2(heading.x, heading.z);
-    while (turn > D3DX_PI)
-        turn -= 2.0f * D3DX_PI;
-    while (turn <= -D3DX_PI)
-        turn += 2.0f * D3DX_PI;
-    return turn;
-}
-
-float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
-// A key held down while `down` says so, pressed and let go only on a change.
-class HeldKey {
-public:
-    explicit HeldKey(SDL_Scancode key) : m_Key(key) {}
-    void Hold(bool down)
-    {
-        if (down != m_bDown)
-            PushKey(m_Key, down);
-        m_bDown = down;
-    }
-
-private:
-    SDL_Scancode m_Key;
-    bool m_bDown = false;
-};
-
-HeldKey s_Forward(SDL_SCANCODE_W);
-HeldKey s_Brake(SDL_SCANCODE_S);
-HeldKey s_Left(SDL_SCANCODE_A);
-HeldKey s_Right(SDL_SCANCODE_D);
-
-void LetGo()
-{
-    for (HeldKey* key : {&s_Forward, &s_Brake, &s_Left, &s_Right})
-        key->Hold(false);
-}
-
-// On foot: the mouse turns the player toward `goal`, and W walks while he
-// faces it and is further than `stopAt` from it. True once he is there.
-bool WalkTowards(const D3DXVECTOR3& goal, float stopAt)
-{
-    const D3DXMATRIX& pose = g_PlayerActor->m_Model.m_matObject;
-    const D3DXVECTOR3 position = GetMatrixRow(pose, ROW_POSITION);
-    const D3DXVECTOR3 way = goal - position;
-    if (GroundDistance(goal, position) <= stopAt) {
-        s_Forward.Hold(false);
-        return true;
-    }
-    const float turn = TurnTo(GetMatrixRow(pose, ROW_FORWARD), way);
-    const int counts = std::clamp(static_cast<int>(turn / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
-    if (counts != 0)
-        PushMotion(counts, 0);
-    s_Forward.Hold(std::fabs(turn) < WALK_ANGLE);
-    return false;
-}
-
 // Return tapped at the start of each round of 2 x PRESS_FRAMES frames.
 void TapReturn(int frame)
 {
@@ -203,13 +118,13 @@ bool FollowTheGuide(int frame)
 {
     CMissionIntro* intro = Intro();
     if (intro == nullptr) {
-        LetGo();
+        s_Hands.LetGo();
         s_Seen.introWon = Listed("0");
         return true;
     }
     s_Seen.stopsTalkedAt = std::max(s_Seen.stopsTalkedAt, intro->GetWaypointIndex());
     if (g_HUD.m_ConversationWindow.m_pConversation != nullptr) {
-        s_Forward.Hold(false);
+        s_Hands.LetGo();
         TapReturn(frame);
         return false;
     }
@@ -221,37 +136,8 @@ bool FollowTheGuide(int frame)
     // A hand stops near him and walks on once he has gone a few steps.
     if (!s_bTrailing && GroundDistance(guideAt, player) < TRAIL_DISTANCE + TRAIL_SLACK)
         return false;
-    s_bTrailing = !WalkTowards(guideAt, TRAIL_DISTANCE);
+    s_bTrailing = !s_Hands.WalkTowards(guideAt, TRAIL_DISTANCE);
     return false;
-}
-
-CCheckPointMission* Race()
-{
-    return dynamic_cast<CCheckPointMission*>(g_MissionManager.GetCurrentMission());
-}
-
-// The checkpoint the truck is driven at, and the one after it; null past the last.
-const CCheckPoint* CheckPoint(int offset)
-{
-    const CCheckPointMission* race = Race();
-    if (race == nullptr || g_PlayerActor->m_iCheckpoint < 0)
-        return nullptr;
-    const size_t index = static_cast<size_t>(g_PlayerActor->m_iCheckpoint + offset);
-    return index < race->GetCheckPointCount() ? &race->GetCheckPoint(index) : nullptr;
-}
-
-// How fast the truck may go with `distance` still to `next`: slower into a
-// turn of the road, to a stop at the last.
-float WantedSpeed(const D3DXVECTOR3& truckAt, const CCheckPoint& next)
-{
-    const float distance = GroundDistance(truckAt, next.GetPosition());
-    const CCheckPoint* after = CheckPoint(1);
-    if (after == nullptr)
-        return distance < STOPPING_RADIUS ? 0.0f : std::min(CRUISE_SPEED, distance * STOPPING_RATE);
-    const float turn = TurnTo(next.GetPosition() - truckAt, after->GetPosition() - next.GetPosition());
-    if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
-        return CORNER_SPEED;
-    return CRUISE_SPEED;
 }
 
 // The follow camera sees the truck this frame: its axes a rotation, the
@@ -287,33 +173,19 @@ bool DriveToTheDepot(int)
     // Won, the delivery leaves at once: weapon training waits next.
     CMission0* delivery = Delivery();
     if (delivery == nullptr) {
-        LetGo();
+        s_Hands.LetGo();
         s_Seen.checkPointsPassed = g_PlayerActor->m_iCheckpoint;
         s_Seen.won = !Listed("0") && Listed("1");
         return true;
     }
     if (s_Truck == nullptr || g_PlayerActor->m_pCar != s_Truck) {
-        LetGo();
+        s_Hands.LetGo();
         return true;
     }
     ++s_Seen.driveFrames;
     WatchTheCamera();
     // Stopped at the depot, the truck is let be.
-    const CCheckPoint* next = CheckPoint(0);
-    if (next == nullptr) {
-        LetGo();
-        return false;
-    }
-    const D3DXMATRIX& body = s_Truck->m_Body.GetWorldMatrix();
-    const D3DXVECTOR3 truckAt = GetMatrixRow(body, ROW_POSITION);
-    const float speed = s_Truck->GetForwardSpeed();
-    const float wanted = WantedSpeed(truckAt, *next);
-    const bool stopping = wanted == 0.0f;
-    const float turn = stopping ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), next->GetPosition() - truckAt);
-    s_Left.Hold(turn < -STEER_ANGLE);
-    s_Right.Hold(turn > STEER_ANGLE);
-    s_Forward.Hold(speed < wanted);
-    s_Brake.Hold(speed > wanted + (stopping ? STOPPING_SLACK : SPEED_SLACK));
+    s_Hands.DriveToTheNextCheckPoint(*s_Truck);
     return false;
 }
 
@@ -338,7 +210,7 @@ const std::vector<PlayStage>& Stages()
         // To the truck, where the delivery waits, and in.
         {30 * FRAMES_PER_SECOND,
          [](int) {
-             const bool there = WalkTowards(BESIDE_THE_TRUCK, BESIDE_RADIUS);
+             const bool there = s_Hands.WalkTowards(BESIDE_THE_TRUCK, BESIDE_RADIUS);
              CMission0* delivery = Delivery();
              if (!there || delivery == nullptr)
                  return false;
@@ -347,12 +219,7 @@ const std::vector<PlayStage>& Stages()
              return true;
          }},
         {2 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (frame == 0 || frame == PRESS_FRAMES)
-                 PushKey(SDL_SCANCODE_F, frame == 0);
-             s_Seen.truckTaken = s_Truck != nullptr && g_PlayerActor->m_pCar == s_Truck;
-             return s_Seen.truckTaken && frame > 2 * PRESS_FRAMES;
-         }},
+         [](int frame) { return GetInto(s_Truck, frame, s_Seen.truckTaken); }},
         {120 * FRAMES_PER_SECOND, DriveToTheDepot},
     };
     return stages;
@@ -364,10 +231,7 @@ TEST(GameDeliveryTest, ThePlayerFollowsTheGuideTakesTheTruckAndDrivesItToTheDepo
     s_Seen = Seen();
     s_Truck = nullptr;
     s_bTrailing = false;
-    s_Forward = HeldKey(SDL_SCANCODE_W);
-    s_Brake = HeldKey(SDL_SCANCODE_S);
-    s_Left = HeldKey(SDL_SCANCODE_A);
-    s_Right = HeldKey(SDL_SCANCODE_D);
+    s_Hands = DrivingHands();
     EXPECT_EQ(0, RunGameScripted(StagedFrontEnd(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";

@@ -1,0 +1,142 @@
+#include "support/DrivingHands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Actors/Car.h"
+#include "Actors/GameActor.h"
+#include "Core/Utility.h"
+#include "Game/CheckPointMission.h"
+#include "Game/MissionManager.h"
+#include "support/SdlEvents.h"
+
+namespace {
+
+enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
+
+// Radians the player turns for each count of the mouse, and the most counts
+// a hand moves it in a frame.
+const float RADIANS_PER_COUNT = 0.002f;
+const int MOST_COUNTS = 40;
+// Within this of facing the way, the player walks.
+const float WALK_ANGLE = 0.5f;
+
+// The driver's hands: steering past this angle to the way, Gas up to the
+// cruising speed, slower into a checkpoint where the road turns, and the
+// Brake to stop at the last.
+const float STEER_ANGLE = 0.06f;
+const float CRUISE_SPEED = 20.0f;
+const float CORNER_SPEED = 7.0f;
+const float CORNER_DISTANCE = 30.0f;
+const float CORNER_ANGLE = 0.6f;
+// Metres a second shed for each metre the car still has to the last
+// checkpoint, and how near it the car is let roll to a stop.
+const float STOPPING_RATE = 0.5f;
+const float STOPPING_RADIUS = 2.5f;
+const float SPEED_SLACK = 1.0f;
+const float STOPPING_SLACK = 0.1f;
+
+// How fast the car heading along `heading` may go with `distance` still to
+// `next`: slower while it still turns toward it and into a turn of the road,
+// to a stop at the last.
+float WantedSpeed(const D3DXVECTOR3& carAt, const D3DXVECTOR3& heading, const CCheckPoint& next)
+{
+    const float distance = GroundDistance(carAt, next.GetPosition());
+    const bool turning = std::fabs(TurnTo(heading, next.GetPosition() - carAt)) > CORNER_ANGLE;
+    const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
+    const CCheckPoint* after = RaceCheckPoint(1);
+    if (after == nullptr)
+        return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
+    const float turn = TurnTo(next.GetPosition() - carAt, after->GetPosition() - next.GetPosition());
+    if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
+        return CORNER_SPEED;
+    return most;
+}
+
+} // namespace
+
+float TurnTo(const D3DXVECTOR3& heading, const D3DXVECTOR3& way)
+{
+    float turn = std::atan2(way.x, way.z) - std::atan2(heading.x, heading.z);
+    while (turn > D3DX_PI)
+        turn -= 2.0f * D3DX_PI;
+    while (turn <= -D3DX_PI)
+        turn += 2.0f * D3DX_PI;
+    return turn;
+}
+
+float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void HeldKey::Hold(bool down)
+{
+    if (down != m_bDown)
+        PushKey(m_Key, down);
+    m_bDown = down;
+}
+
+void DrivingHands::LetGo()
+{
+    for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
+        key->Hold(false);
+}
+
+bool DrivingHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
+{
+    const D3DXMATRIX& pose = g_PlayerActor->m_Model.m_matObject;
+    const D3DXVECTOR3 position = GetMatrixRow(pose, ROW_POSITION);
+    if (GroundDistance(goal, position) <= stopAt) {
+        m_Forward.Hold(false);
+        return true;
+    }
+    const float turn = TurnTo(GetMatrixRow(pose, ROW_FORWARD), goal - position);
+    const int counts = std::clamp(static_cast<int>(turn / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
+    if (counts != 0)
+        PushMotion(counts, 0);
+    m_Forward.Hold(std::fabs(turn) < WALK_ANGLE);
+    return false;
+}
+
+void DrivingHands::DriveTowards(const CCar& car, const D3DXVECTOR3& goal, float speed, float slack)
+{
+    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
+    const D3DXVECTOR3 carAt = GetMatrixRow(body, ROW_POSITION);
+    const float turn = speed == 0.0f ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), goal - carAt);
+    const float now = car.GetForwardSpeed();
+    m_Left.Hold(turn < -STEER_ANGLE);
+    m_Right.Hold(turn > STEER_ANGLE);
+    m_Forward.Hold(now < speed);
+    m_Brake.Hold(now > speed + slack);
+}
+
+bool DrivingHands::DriveToTheNextCheckPoint(const CCar& car)
+{
+    const CCheckPoint* next = RaceCheckPoint(0);
+    if (next == nullptr) {
+        LetGo();
+        return false;
+    }
+    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
+    const float wanted = WantedSpeed(GetMatrixRow(body, ROW_POSITION), GetMatrixRow(body, ROW_FORWARD), *next);
+    DriveTowards(car, next->GetPosition(), wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
+    return true;
+}
+
+bool GetInto(const CCar* car, int frame, bool& seated)
+{
+    if (frame == 0 || frame == PRESS_FRAMES)
+        PushKey(SDL_SCANCODE_F, frame == 0);
+    seated = car != nullptr && g_PlayerActor->m_pCar == car;
+    return seated && frame > 2 * PRESS_FRAMES;
+}
+
+const CCheckPoint* RaceCheckPoint(int offset)
+{
+    const auto* race = dynamic_cast<const CCheckPointMission*>(g_MissionManager.GetCurrentMission());
+    if (race == nullptr || g_PlayerActor->m_iCheckpoint < 0)
+        return nullptr;
+    const size_t index = static_cast<size_t>(g_PlayerActor->m_iCheckpoint + offset);
+    return index < race->GetCheckPointCount() ? &race->GetCheckPoint(index) : nullptr;
+}
