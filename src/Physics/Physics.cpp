@@ -1,5 +1,7 @@
 #include "Physics/Physics.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Core/Clock.h"
@@ -35,6 +37,13 @@ enum { FLOATS_PER_VERTEX = 3, INDICES_PER_TRIANGLE = 3, TRIANGLES_PER_QUAD = 2 }
 // pushed back up rather than falling out of the world.
 const float TERRAIN_VERTICAL_EXTENT = -1000.0f;
 const float TERRAIN_CONVEX_EDGE_THRESHOLD = 0.001f;
+// The town's edge: an unseen wall on each side of the ground, this thick,
+// from this far below its lowest sample to this far above its highest, so
+// that nothing driven or walked off the edge falls out of the world.
+const float BORDER_HALF_THICKNESS = 5.0f;
+const float BORDER_DEPTH = 10.0f;
+const float BORDER_HEIGHT = 100.0f;
+enum { BORDER_SIDES = 4 };
 
 ContactReport g_ContactReport;
 
@@ -54,6 +63,54 @@ void AppendTireContact(std::vector<CTireContact>& contacts, const CTireContact& 
     if (contacts.size() == contacts.capacity())
         contacts.reserve(contacts.size() * 2 + 2);
     contacts.push_back(contact);
+}
+
+// The lowest and highest finite heights; both 0 when none is finite.
+void HeightRange(const float* pHeights, size_t count, float& lowest, float& highest)
+{
+    lowest = 0.0f;
+    highest = 0.0f;
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        const float height = pHeights[i];
+        if (!std::isfinite(height))
+            continue;
+        lowest = any ? std::min(lowest, height) : height;
+        highest = any ? std::max(highest, height) : height;
+        any = true;
+    }
+}
+
+// The four walls just outside the ground's sides, each overlapping its
+// neighbours at the corners. Rays pass through them: they stop bodies, not
+// shots or the camera.
+std::array<NxBoxShapeDesc, BORDER_SIDES> BorderWalls(float lowX, float highX, float lowZ, float highZ, float lowY,
+                                                     float highY)
+{
+    const float bottom = lowY - BORDER_DEPTH;
+    const float top = highY + BORDER_HEIGHT;
+    const NxVec3 middle((lowX + highX) * 0.5f, (bottom + top) * 0.5f, (lowZ + highZ) * 0.5f);
+    const float halfHeight = (top - bottom) * 0.5f;
+    const float halfAlongX = (highX - lowX) * 0.5f + 2.0f * BORDER_HALF_THICKNESS;
+    const float halfAlongZ = (highZ - lowZ) * 0.5f + 2.0f * BORDER_HALF_THICKNESS;
+    const NxVec3 acrossX(BORDER_HALF_THICKNESS, halfHeight, halfAlongZ);
+    const NxVec3 acrossZ(halfAlongX, halfHeight, BORDER_HALF_THICKNESS);
+    const struct {
+        NxVec3 centre;
+        NxVec3 halfExtents;
+    } sides[BORDER_SIDES] = {
+        {NxVec3(lowX - BORDER_HALF_THICKNESS, middle.y, middle.z), acrossX},
+        {NxVec3(highX + BORDER_HALF_THICKNESS, middle.y, middle.z), acrossX},
+        {NxVec3(middle.x, middle.y, lowZ - BORDER_HALF_THICKNESS), acrossZ},
+        {NxVec3(middle.x, middle.y, highZ + BORDER_HALF_THICKNESS), acrossZ},
+    };
+    std::array<NxBoxShapeDesc, BORDER_SIDES> walls;
+    for (int i = 0; i < BORDER_SIDES; ++i) {
+        walls[i].dimensions = sides[i].halfExtents;
+        walls[i].localPose.t = sides[i].centre;
+        walls[i].group = COLLISION_GROUP_IGNORED;
+    }
+    return walls;
 }
 
 } // namespace
@@ -262,6 +319,14 @@ bool CPhysics::CreateTerrainActor(uint32_t samplesPerRow, uint32_t rows, float s
     shape.meshData = cooked;
     NxActorDesc desc;
     desc.shapes.push_back(&shape);
+    float lowY = 0.0f;
+    float highY = 0.0f;
+    HeightRange(pHeights, vertexCount, lowY, highY);
+    std::array<NxBoxShapeDesc, BORDER_SIDES> walls =
+        BorderWalls(origin.x, origin.x + (samplesPerRow - 1) * spacing, origin.z, origin.z + (rows - 1) * spacing,
+                    lowY, highY);
+    for (NxBoxShapeDesc& wall : walls)
+        desc.shapes.push_back(&wall);
     m_pTerrainActor = m_pScene->createActor(desc);
     if (m_pTerrainActor == nullptr) {
         m_pSDK->releaseTriangleMesh(*cooked);

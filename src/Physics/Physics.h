@@ -57,8 +57,9 @@ public:
     // through `ppActor` without a scene.
     void CreateBoxActor(bool bMoveable, NxActor** ppActor);
     // The static terrain from its height samples, row by row (`rows` rows of
-    // `samplesPerRow`), `spacing` apart from `origin`. Only the first terrain
-    // of a run gets an actor; false when none was made.
+    // `samplesPerRow`), `spacing` apart from `origin`, walled in along its
+    // sides so that no body leaves it. Only the first terrain of a run gets
+    // an actor; false when none was made.
     bool CreateTerrainActor(uint32_t samplesPerRow, uint32_t rows, float spacing, const D3DXVECTOR3& origin,
                             const float* pHeights, size_t heightCount);
     // Releases the actor and clears the pointer.

@@ -1022,6 +1022,45 @@ TEST_F(PhysicsCarDrive, EveryKindsDoorsStayShutThroughABendAndAtRest)
     }
 }
 
+// Driven flat out at the ground's edge, straight at a side and into a corner,
+// the sedan is stopped there: it neither leaves the ground nor falls.
+TEST_F(PhysicsCarDrive, DrivenAtTheGroundsEdgeTheSedanStaysOnIt)
+{
+    // The flat ground's sides stand this far from the origin.
+    const float edge = 100.0f;
+    // Near enough to the edge that the drive is there within a few seconds.
+    const float start = 60.0f;
+    const struct {
+        const char* what;
+        D3DXVECTOR3 from;
+        float heading;
+    } drives[] = {
+        {"at the east side", D3DXVECTOR3(start, REST_HEIGHT, 0.0f), D3DX_PI * 0.5f},
+        {"into the north-east corner", D3DXVECTOR3(start, REST_HEIGHT, start), D3DX_PI * 0.25f},
+    };
+    for (const auto& drive : drives) {
+        SCOPED_TRACE(drive.what);
+        D3DXMATRIX turn;
+        D3DXMatrixRotationY(&turn, drive.heading);
+        CCar& car = Spawn(drive.from, &turn);
+        car.m_pController = &m_Driver;
+        m_Driver.ClearActions();
+        m_Driver.Hold(GAS);
+        float lowest = drive.from.y;
+        float furthest = 0.0f;
+        Run(Frames(8.0f), [&](int) {
+            const NxVec3 at = car.m_PhysicsObject.m_pActor->getGlobalPosition();
+            lowest = std::min(lowest, at.y);
+            furthest = std::max({furthest, std::fabs(at.x), std::fabs(at.z)});
+        });
+        EXPECT_GT(furthest, edge - 5.0f) << "driven up to the edge";
+        EXPECT_LT(furthest, edge) << "and no further";
+        EXPECT_GT(lowest, 0.0f) << "never below the ground";
+        car.m_pController = nullptr;
+        car.ReleasePhysics();
+    }
+}
+
 // A shot from behind and one from the side, low at the tail, strike the gas
 // tank first: nothing of the car stands in the way.
 TEST_F(PhysicsCarDrive, EveryKindsGasTankIsWithinAShotsReach)

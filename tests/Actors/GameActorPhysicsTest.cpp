@@ -337,6 +337,28 @@ TEST_F(PhysicsGameActorMotion, RunningDiagonallyIsLimitedAcrossAndLeavesTheFallA
     EXPECT_TRUE(m_Actor.m_bRunning);
 }
 
+// Running on past the ground's edge, the actor is held at it on his feet.
+TEST_F(PhysicsGameActorMotion, RunningOffTheGroundsEdgeHeStaysOnIt)
+{
+    // The flat ground's north side, and where the run starts short of it.
+    const float edge = 100.0f;
+    const D3DXVECTOR3 start(0.0f, 0.0f, 90.0f);
+    CGameActor runner;
+    MakeWalker(runner, start);
+    Hold({GAS});
+    float lowest = 0.0f;
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frame(runner);
+        const NxVec3 at = runner.m_PhysicsObject.m_pActor->getGlobalPosition();
+        lowest = std::min(lowest, at.y);
+        furthest = std::max(furthest, at.z);
+    }
+    EXPECT_GT(furthest, edge - 1.0f) << "run up to the edge";
+    EXPECT_LT(furthest, edge) << "and no further";
+    EXPECT_NEAR(0.0f, lowest, POSITION_TOLERANCE) << "on his feet all the way";
+}
+
 TEST_F(PhysicsGameActorMotion, StoppingAWalkSetsIdleOnce)
 {
     Hold({WALK, GAS});

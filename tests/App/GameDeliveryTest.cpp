@@ -29,10 +29,10 @@
 #include "Game/MissionIntro.h"
 #include "Game/MissionManager.h"
 #include "Input/InGameMouse.h"
+#include "support/PlayerHands.h"
 #include "support/GameFolderCopy.h"
 #include "support/MatrixExpect.h"
 #include "support/MenuSpots.h"
-#include "support/PlayerHands.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -42,8 +42,6 @@ namespace {
 const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 const int LAST_FRAME = 240 * FRAMES_PER_SECOND;
-// A key or button is held this many frames, then up as long.
-const int PRESS_FRAMES = 6;
 enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
 
 // The follow camera stands 15 units from the truck and 5 above it.
@@ -56,23 +54,9 @@ const float ROTATION_SLACK = 1e-4f;
 // further off than the second distance.
 const float TRAIL_DISTANCE = 4.0f;
 const float TRAIL_SLACK = 2.0f;
-
 // Beside the truck, its driver's side, within the delivery's starting circle.
 const D3DXVECTOR3 BESIDE_THE_TRUCK(-32.0f, 0.5f, -83.0f);
 const float BESIDE_RADIUS = 1.0f;
-
-// The driver's hands: Gas up to the cruising speed, slower into a
-// checkpoint where the road turns, and the Brake to stop at the last.
-const float CRUISE_SPEED = 20.0f;
-const float CORNER_SPEED = 7.0f;
-const float CORNER_DISTANCE = 30.0f;
-const float CORNER_ANGLE = 0.6f;
-// Metres a second shed for each metre the truck still has to the depot, and
-// how near it the truck is let roll to a stop.
-const float STOPPING_RATE = 0.5f;
-const float STOPPING_RADIUS = 2.5f;
-const float SPEED_SLACK = 1.0f;
-const float STOPPING_SLACK = 0.1f;
 
 struct Seen {
     int lastStage = 0;
@@ -156,35 +140,6 @@ bool FollowTheGuide(int frame)
     return false;
 }
 
-CCheckPointMission* Race()
-{
-    return dynamic_cast<CCheckPointMission*>(g_MissionManager.GetCurrentMission());
-}
-
-// The checkpoint the truck is driven at, and the one after it; null past the last.
-const CCheckPoint* CheckPoint(int offset)
-{
-    const CCheckPointMission* race = Race();
-    if (race == nullptr || g_PlayerActor->m_iCheckpoint < 0)
-        return nullptr;
-    const size_t index = static_cast<size_t>(g_PlayerActor->m_iCheckpoint + offset);
-    return index < race->GetCheckPointCount() ? &race->GetCheckPoint(index) : nullptr;
-}
-
-// How fast the truck may go with `distance` still to `next`: slower into a
-// turn of the road, to a stop at the last.
-float WantedSpeed(const D3DXVECTOR3& truckAt, const CCheckPoint& next)
-{
-    const float distance = GroundDistance(truckAt, next.GetPosition());
-    const CCheckPoint* after = CheckPoint(1);
-    if (after == nullptr)
-        return distance < STOPPING_RADIUS ? 0.0f : std::min(CRUISE_SPEED, distance * STOPPING_RATE);
-    const float turn = TurnTo(next.GetPosition() - truckAt, after->GetPosition() - next.GetPosition());
-    if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
-        return CORNER_SPEED;
-    return CRUISE_SPEED;
-}
-
 // The follow camera sees the truck this frame: its axes a rotation, the
 // truck in front of it and no further than its reach.
 void WatchTheCamera()
@@ -230,13 +185,7 @@ bool DriveToTheDepot(int)
     ++s_Seen.driveFrames;
     WatchTheCamera();
     // Stopped at the depot, the truck is let be.
-    const CCheckPoint* next = CheckPoint(0);
-    if (next == nullptr) {
-        s_Hands.LetGo();
-        return false;
-    }
-    const float wanted = WantedSpeed(CarPosition(*s_Truck), *next);
-    s_Hands.Drive(*s_Truck, next->GetPosition(), wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
+    s_Hands.DriveToTheNextCheckPoint(*s_Truck);
     return false;
 }
 
@@ -270,12 +219,7 @@ const std::vector<PlayStage>& Stages()
              return true;
          }},
         {2 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (frame == 0 || frame == PRESS_FRAMES)
-                 PushKey(SDL_SCANCODE_F, frame == 0);
-             s_Seen.truckTaken = s_Truck != nullptr && g_PlayerActor->m_pCar == s_Truck;
-             return s_Seen.truckTaken && frame > 2 * PRESS_FRAMES;
-         }},
+         [](int frame) { return GetInto(s_Truck, frame, s_Seen.truckTaken); }},
         {120 * FRAMES_PER_SECOND, DriveToTheDepot},
     };
     return stages;

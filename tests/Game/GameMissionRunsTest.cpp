@@ -40,8 +40,6 @@ namespace {
 
 const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
-// A button is held this many frames, then up as long.
-const int PRESS_FRAMES = 6;
 const char* const WIN_TEXT = "You Win!!";
 enum { ROW_FORWARD = 2 };
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-const size_t TOWN_CARS = 3;
+const size_t TOWN_CARS = 4;
 const size_t TOWN_BUILDINGS = 3;
 const size_t CROSSING_LAMPS = 4;
 

@@ -7,6 +7,8 @@
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Core/Utility.h"
+#include "Game/CheckPointMission.h"
+#include "Game/MissionManager.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -22,8 +24,20 @@ const float WALK_ANGLE = 0.5f;
 // The mouse moves a frame or two before the game turns: an aim moves this
 // share of what is left at a time, so as not to swing past it.
 const float AIM_SHARE = 0.25f;
-// Past this angle to the way, the driver steers.
+// The driver's hands: steering past this angle to the way, Gas up to the
+// cruising speed, slower into a checkpoint where the road turns, and the
+// Brake to stop at the last.
 const float STEER_ANGLE = 0.06f;
+const float CRUISE_SPEED = 20.0f;
+const float CORNER_SPEED = 7.0f;
+const float CORNER_DISTANCE = 30.0f;
+const float CORNER_ANGLE = 0.6f;
+// Metres a second shed for each metre the car still has to the last
+// checkpoint, and how near it the car is let roll to a stop.
+const float STOPPING_RATE = 0.5f;
+const float STOPPING_RADIUS = 2.5f;
+const float SPEED_SLACK = 1.0f;
+const float STOPPING_SLACK = 0.1f;
 
 int CountsFor(float radians)
 {
@@ -33,6 +47,23 @@ int CountsFor(float radians)
 float Elevation(const D3DXVECTOR3& way)
 {
     return std::atan2(way.y, std::hypot(way.x, way.z));
+}
+
+// How fast the car heading along `heading` may go with `distance` still to
+// `next`: slower while it still turns toward it and into a turn of the road,
+// to a stop at the last.
+float WantedSpeed(const D3DXVECTOR3& carAt, const D3DXVECTOR3& heading, const CCheckPoint& next)
+{
+    const float distance = GroundDistance(carAt, next.GetPosition());
+    const bool turning = std::fabs(TurnTo(heading, next.GetPosition() - carAt)) > CORNER_ANGLE;
+    const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
+    const CCheckPoint* after = RaceCheckPoint(1);
+    if (after == nullptr)
+        return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
+    const float turn = TurnTo(next.GetPosition() - carAt, after->GetPosition() - next.GetPosition());
+    if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
+        return CORNER_SPEED;
+    return most;
 }
 
 } // namespace
@@ -94,6 +125,19 @@ void PlayerHands::Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSp
     m_Brake.Hold(speed > wantedSpeed + brakeSlack);
 }
 
+bool PlayerHands::DriveToTheNextCheckPoint(const CCar& car)
+{
+    const CCheckPoint* next = RaceCheckPoint(0);
+    if (next == nullptr) {
+        LetGo();
+        return false;
+    }
+    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
+    const float wanted = WantedSpeed(GetMatrixRow(body, ROW_POSITION), GetMatrixRow(body, ROW_FORWARD), *next);
+    Drive(car, next->GetPosition(), wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
+    return true;
+}
+
 bool PlayerHands::AimAt(const D3DXVECTOR3& target, float within)
 {
     D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
@@ -118,4 +162,21 @@ void PlayerHands::HoldButton(Uint8 button, bool down)
     if (down != held)
         PushButton(button, down);
     held = down;
+}
+
+bool GetInto(const CCar* car, int frame, bool& seated)
+{
+    if (frame == 0 || frame == PRESS_FRAMES)
+        PushKey(SDL_SCANCODE_F, frame == 0);
+    seated = car != nullptr && g_PlayerActor->m_pCar == car;
+    return seated && frame > 2 * PRESS_FRAMES;
+}
+
+const CCheckPoint* RaceCheckPoint(int offset)
+{
+    const auto* race = dynamic_cast<const CCheckPointMission*>(g_MissionManager.GetCurrentMission());
+    if (race == nullptr || g_PlayerActor->m_iCheckpoint < 0)
+        return nullptr;
+    const size_t index = static_cast<size_t>(g_PlayerActor->m_iCheckpoint + offset);
+    return index < race->GetCheckPointCount() ? &race->GetCheckPoint(index) : nullptr;
 }

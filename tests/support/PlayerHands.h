@@ -9,6 +9,7 @@
 #include "platform/d3dx8/D3DX8Math.h"
 
 class CCar;
+struct CCheckPoint;
 
 // The signed turn from `heading` to `way`, both on the ground, in
 // (-pi, pi]: positive is to the right, as seen from above.
@@ -37,6 +38,11 @@ public:
     // `wantedSpeed` 0), Gas below `wantedSpeed` and the Brake above it by
     // more than `brakeSlack`.
     void Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSpeed, float brakeSlack);
+    // At the wheel of `car` in the running checkpoint run: toward the
+    // checkpoint it waits for, at the speed the road allows there (slower
+    // while the car still turns toward it and into a turn of the road), to a
+    // stop at the last. False, every key let go, once none is left.
+    bool DriveToTheNextCheckPoint(const CCar& car);
     // On foot: the mouse turns the player and pitches the camera so that
     // the aim ray points at `target`; true once it is within `within`
     // metres of it at the target's distance.
@@ -52,3 +58,13 @@ private:
     bool m_bLeftButton = false;
     bool m_bRightButton = false;
 };
+
+// A key or button a hand presses is held this many frames, then up as long.
+enum { PRESS_FRAMES = 6 };
+// F pressed at a stage's frame 0 and let go PRESS_FRAMES later; `seated`
+// says whether the player sits in `car`. True once he does and F is up.
+bool GetInto(const CCar* car, int frame, bool& seated);
+
+// The checkpoint the running checkpoint run waits for (offset 0) or one
+// after it; null past the last, or with no such run.
+const CCheckPoint* RaceCheckPoint(int offset);
