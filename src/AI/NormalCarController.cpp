@@ -40,6 +40,9 @@ const float BRAKING_SPEED = 3.0f;
 const float WAITING_SPEED = 0.5f;
 // A point is ahead within about 10 degrees of straight on.
 const float AHEAD_COSINE = 0.985f;
+// Metres either side of the line a car drives within which a person stands
+// in its way: half a car's width, half a person's and some to spare.
+const float LANE_HALF_WIDTH = 2.0f;
 // Least squared distances at which the driver reacts.
 const float PLAYER_ON_FOOT_SQ = 350.0f;
 const float PERSON_SQ = 400.0f;
@@ -100,6 +103,20 @@ D3DXVECTOR3 RearOf(const D3DXMATRIX& world)
 bool IsAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& rear, const D3DXVECTOR3& point)
 {
     return Dot(rear, HorizontalDirection(from - point)) > AHEAD_COSINE;
+}
+
+// Within `halfWidth` of the stretch of road from `from` to `to`, and not
+// short of its start (horizontally).
+bool IsOnStretch(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVECTOR3& to, float halfWidth)
+{
+    const D3DXVECTOR3 along = Horizontal(to - from);
+    const D3DXVECTOR3 off = Horizontal(point - from);
+    const float lengthSq = D3DXVec3LengthSq(&along);
+    const float reach = Dot(off, along);
+    if (!(lengthSq > 0.0f) || !(reach > 0.0f))
+        return false;
+    const D3DXVECTOR3 gap = off - along * std::min(1.0f, reach / lengthSq);
+    return D3DXVec3LengthSq(&gap) <= halfWidth * halfWidth;
 }
 
 // The player when on foot, else null.
@@ -388,13 +405,34 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose) const
     const float stoppingSq = stopping * stopping;
     if (const CGameActor* player = PlayerOnFoot()) {
         const D3DXVECTOR3 at = Position(player->m_Model.m_matWorld);
-        if (DistanceSq(at, pose.m_vPosition) < std::max(stoppingSq, PLAYER_ON_FOOT_SQ) &&
-            IsAhead(pose.m_vPosition, pose.m_vRear, at))
+        if (DistanceSq(at, pose.m_vPosition) < std::max(stoppingSq, PLAYER_ON_FOOT_SQ) && IsInTheWay(pose, at))
             return true;
     }
     const float nearSq = std::max(PERSON_SQ, stoppingSq);
     for (const auto& near : m_NearActors) {
-        if (near.first < nearSq && IsAhead(pose.m_vPosition, pose.m_vRear, Position(near.second->m_Model.m_matWorld)))
+        if (near.first < nearSq && IsInTheWay(pose, Position(near.second->m_Model.m_matWorld)))
+            return true;
+    }
+    return false;
+}
+
+// Straight ahead, or on the lane the car is about to drive: to its target,
+// and from a road node on along each of its links. On a bend the lane soon
+// leaves the line the car points along.
+bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const
+{
+    if (IsAhead(pose.m_vPosition, pose.m_vRear, point))
+        return true;
+    const D3DXVECTOR3* target = GetTarget();
+    if (target == nullptr)
+        return false;
+    if (IsOnStretch(point, pose.m_vPosition, *target, LANE_HALF_WIDTH))
+        return true;
+    const cRoadnode* node = m_Navigation.m_pNode;
+    if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
+        return false;
+    for (const cRoadLink& link : node->GetLinks()) {
+        if (IsOnStretch(point, *node->GetPosition(), *link.m_pNode->GetPosition(), LANE_HALF_WIDTH))
             return true;
     }
     return false;

@@ -121,6 +121,7 @@ private:
     // Second pass of the driving states, and the waiting states' predicates.
     void CheckObstacles(const Pose& pose);
     bool IsPersonAhead(const Pose& pose) const;
+    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;
     bool IsCarAhead(const Pose& pose, float withinSq) const;
     void StartWaitingForPeople();

@@ -253,7 +253,9 @@ TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhen
 
 INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
                          testing::Values(PlayerInTheWay{"OnTheLane", D3DXVECTOR3(40.0f, 0.0f, -57.0f)},
-                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)}),
+                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)},
+                                         PlayerInTheWay{"OnTheBendsWayIn", D3DXVECTOR3(-16.0f, 0.0f, -60.0f)},
+                                         PlayerInTheWay{"OnTheBendsFarEnd", D3DXVECTOR3(-2.0f, 0.0f, -74.0f)}),
                          [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
