@@ -38,6 +38,11 @@ const float BRAKING_SPEED = 3.0f;
 // straight for ten metres and more, off its lane where the road bends and
 // into the person it waits for.
 const float WAITING_SPEED = 0.5f;
+// A car held by a light rolls on up to its stop line no faster than
+// BRAKING_SPEED, giving gas below this, and stands once its middle is this
+// many metres short of the line (its nose is about 2.3 m ahead of it).
+const float ROLLING_UP_SPEED = 1.5f;
+const float STOP_LINE_REACH = 3.5f;
 // A point is ahead within about 10 degrees of straight on.
 const float AHEAD_COSINE = 0.985f;
 // Metres either side of the line a car drives within which a person stands
@@ -191,7 +196,10 @@ void CNormalCarController::OnMessage(int message, int state)
             SetState(STATE_IDLE);
         break;
     case STATE_STOPPING_N_WAITING:
-        Brake(WAITING_SPEED);
+        if (m_Navigation.m_WaitFor == WAIT_FOR_GREEN)
+            RollUpToStopLine(pose);
+        else
+            Brake(WAITING_SPEED);
         break;
     case STATE_DRIVING_TO_POS:
         Drive(pose, false);
@@ -347,6 +355,31 @@ void CNormalCarController::StopForLight(const Pose& pose)
     Push();
     m_Navigation.m_WaitFor = WAIT_FOR_GREEN;
     SetState(STATE_STOPPING_N_WAITING);
+}
+
+// The light stops the car where its stopping distance ends, up to 25 m
+// short of the node it is over: the car rolls on slowly toward the node,
+// steering for it, and stands just short of it (or once it has passed it).
+void CNormalCarController::RollUpToStopLine(const Pose& pose)
+{
+    const D3DXVECTOR3* line = GetTarget();
+    if (line == nullptr) {
+        Brake(WAITING_SPEED);
+        return;
+    }
+    const D3DXVECTOR3 toLine = Horizontal(*line - pose.m_vPosition);
+    const float left = D3DXVec3Length(&toLine) - STOP_LINE_REACH;
+    if (!(left > m_pCar->GetStoppingDistance()) || Dot(pose.m_vRear, toLine) > 0.0f) {
+        Brake(WAITING_SPEED);
+        return;
+    }
+    if (Brake(BRAKING_SPEED))
+        return;
+    const float side = HorizontalSide(pose.m_vRear, HorizontalDirection(toLine));
+    if (side > STRAIGHT_SIDE || side < -STRAIGHT_SIDE)
+        Hold(side > 0.0f ? CCar::ACTION_TURN_LEFT : CCar::ACTION_TURN_RIGHT);
+    if (m_pCar->GetForwardSpeed() < ROLLING_UP_SPEED)
+        Hold(CCar::ACTION_GAS);
 }
 
 // At random, or while fleeing the link that leads most directly away from

@@ -113,6 +113,7 @@ private:
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);
     void StopForLight(const Pose& pose);
+    void RollUpToStopLine(const Pose& pose);
     // Holds the brake while faster forward than `downTo` (metres per
     // second); false once at it.
     bool Brake(float downTo);

@@ -273,10 +273,10 @@ TEST_F(PhysicsTraffic, ASedanStopsBeforeARedLightAndMovesOffOnGreen)
         }
     };
     light->SetLightState(cRoadnode::LIGHT_STOP);
-    runHeld(12.0f, cRoadnode::LIGHT_STOP);
+    runHeld(20.0f, cRoadnode::LIGHT_STOP);
     const D3DXVECTOR3 stopped = CarPosition(car);
     EXPECT_LT(stopped.z, light->GetPosition()->z) << "before the stop line";
-    EXPECT_GT(stopped.z, g_RoadNodes.GetNode(66)->GetPosition()->z - 10.0f) << "and not far from it";
+    EXPECT_GT(stopped.z, light->GetPosition()->z - 5.0f) << "come up to it";
     EXPECT_NEAR(0.0f, car.GetForwardSpeed(), 0.5f);
     runHeld(3.0f, cRoadnode::LIGHT_GO);
     const D3DXVECTOR3 moved = CarPosition(car);
