@@ -124,6 +124,13 @@ bool IsOnStretch(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVE
     return D3DXVec3LengthSq(&gap) <= halfWidth * halfWidth;
 }
 
+// A car standing `other` ahead of one at `from` facing away from `rear`,
+// and coming straight at it.
+bool IsHeadOnAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& rear, const D3DXMATRIX& other)
+{
+    return IsAhead(from, rear, Position(other)) && Dot(rear, RearOf(other)) < HEAD_ON;
+}
+
 // The player when on foot, else null.
 const CGameActor* PlayerOnFoot()
 {
@@ -317,12 +324,9 @@ void CNormalCarController::HoldTurningSpeed(float speedSq, float limitSq)
 // lets go of the gas while it corrects.
 void CNormalCarController::KeepTrack(const Pose& pose, float speedSq, float limitSq)
 {
-    const D3DXVECTOR3* target = GetTarget();
-    const D3DXVECTOR3* previous = GetPreviousTarget();
-    if (target == nullptr || previous == nullptr)
+    if (GetTarget() == nullptr || GetPreviousTarget() == nullptr)
         return;
-    const D3DXVECTOR3 track = HorizontalDirection(*target - *previous);
-    const float offset = track.x * (pose.m_vPosition.z - previous->z) - track.z * (pose.m_vPosition.x - previous->x);
+    const float offset = TrackOffset(pose);
     Navigation& navigation = m_Navigation;
     navigation.m_fTrackTimer += g_FrameTimer.GetFrameTime();
     if (!(navigation.m_fTrackTimer > navigation.m_fTrackInterval))
@@ -482,19 +486,36 @@ CCar* CNormalCarController::HeadOnPlayerCar(const Pose& pose) const
     const D3DXVECTOR3 at = Position(world);
     if (!(DistanceSq(at, pose.m_vPosition) < std::max(stopping * stopping, ONCOMING_SQ)))
         return nullptr;
-    if (!IsAhead(pose.m_vPosition, pose.m_vRear, at) || !(Dot(pose.m_vRear, RearOf(world)) < HEAD_ON))
+    if (!IsHeadOnAhead(pose.m_vPosition, pose.m_vRear, world))
         return nullptr;
     return player;
 }
 
+// A car ahead that faces this one sees it ahead too, and the two would wait
+// for each other for good. That happens where one has swung wide out of a
+// turn into the other's lane: that one, off its own track, makes way by
+// driving on back to it; the other waits for it to clear.
 bool CNormalCarController::IsCarAhead(const Pose& pose, float withinSq) const
 {
+    const bool offTrack = std::fabs(TrackOffset(pose)) > LANE_HALF_WIDTH;
     for (const auto& near : m_NearCars) {
-        if (near.first < withinSq &&
-            IsAhead(pose.m_vPosition, pose.m_vRear, Position(near.second->m_Body.GetWorldMatrix())))
+        const D3DXMATRIX& world = near.second->m_Body.GetWorldMatrix();
+        if (!(near.first < withinSq) || !IsAhead(pose.m_vPosition, pose.m_vRear, Position(world)))
+            continue;
+        if (!offTrack || !IsHeadOnAhead(pose.m_vPosition, pose.m_vRear, world))
             return true;
     }
     return false;
+}
+
+float CNormalCarController::TrackOffset(const Pose& pose) const
+{
+    const D3DXVECTOR3* target = GetTarget();
+    const D3DXVECTOR3* previous = GetPreviousTarget();
+    if (target == nullptr || previous == nullptr)
+        return 0.0f;
+    const D3DXVECTOR3 track = HorizontalDirection(*target - *previous);
+    return track.x * (pose.m_vPosition.z - previous->z) - track.z * (pose.m_vPosition.x - previous->x);
 }
 
 void CNormalCarController::StartWaitingForPeople()

@@ -125,6 +125,9 @@ private:
     bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;
     bool IsCarAhead(const Pose& pose, float withinSq) const;
+    // Metres from the line from the previous target to the target, signed
+    // by the side; 0 without the two.
+    float TrackOffset(const Pose& pose) const;
     void StartWaitingForPeople();
     void Evade(const Pose& pose, const CCar& oncoming);
     void Wait(const Pose& pose);

@@ -397,6 +397,33 @@ TEST_F(TrafficDriver, CoastsBehindACarAheadAndWaitsCloseBehindIt)
     EXPECT_EQ(RoadNode(2), m_Driver.GetNavigation().m_pNode);
 }
 
+// Two cars facing each other each see the other ahead and would wait for
+// each other for good. The one that has swung off its track into the
+// other's lane drives on back to it; one on its track waits.
+TEST_F(TrafficDriver, ACarOffItsTrackDoesNotWaitForACarFacingIt)
+{
+    const struct {
+        const char* name;
+        float trackX;
+        D3DXVECTOR3 otherHeading;
+        int state;
+    } cases[] = {
+        {"on its track, facing", CAR_AT.x, -NORTH, Traffic::STATE_COASTING_N_WAITING},
+        {"off its track, facing", CAR_AT.x + 3.0f, -NORTH, Traffic::STATE_DRIVING_TO_NODE},
+        {"off its track, going its way", CAR_AT.x + 3.0f, NORTH, Traffic::STATE_COASTING_N_WAITING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pLevel->GetActiveCars().clear();
+        m_Others.clear();
+        Place(CAR_AT, NORTH);
+        OtherCar(CAR_AT + NORTH * 8.0f, c.otherHeading);
+        FollowTrack(D3DXVECTOR3(c.trackX, 0.0f, 0.0f), D3DXVECTOR3(c.trackX, 0.0f, 80.0f), 100.0f);
+        Update();
+        EXPECT_EQ(c.state, State());
+    }
+}
+
 TEST_F(TrafficDriver, SwervesRightOfThePlayersCarComingHeadOnThenGoesBackToItsNode)
 {
     Place(CAR_AT, NORTH);

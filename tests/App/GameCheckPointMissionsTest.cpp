@@ -33,7 +33,7 @@ const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 // Mission 6's cinema takes 5 s, each win's ending 2 s (the delivery's 4 s).
 const int LAST_FRAME = 60 * FRAMES_PER_SECOND;
-const D3DXVECTOR3 LOOP_SEDAN(466.0f, 0.5f, 200.0f);
+const D3DXVECTOR3 LOOP_SEDAN(484.0f, 0.5f, 240.0f);
 const D3DXVECTOR3 TIMED_RUN_START(470.0f, 0.5f, 100.0f);
 const D3DXVECTOR3 DELIVERY_START(-30.0f, 0.5f, -80.0f);
 // Where a car's body rests above a checkpoint on the road.
