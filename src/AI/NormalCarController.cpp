@@ -38,8 +38,16 @@ const float BRAKING_SPEED = 3.0f;
 // straight for ten metres and more, off its lane where the road bends and
 // into the person it waits for.
 const float WAITING_SPEED = 0.5f;
+// A car held by a light rolls on up to its stop line no faster than
+// BRAKING_SPEED, giving gas below this, and stands once its middle is this
+// many metres short of the line (its nose is about 2.3 m ahead of it).
+const float ROLLING_UP_SPEED = 1.5f;
+const float STOP_LINE_REACH = 3.5f;
 // A point is ahead within about 10 degrees of straight on.
 const float AHEAD_COSINE = 0.985f;
+// Metres either side of the line a car drives within which a person stands
+// in its way: half a car's width, half a person's and some to spare.
+const float LANE_HALF_WIDTH = 2.0f;
 // Least squared distances at which the driver reacts.
 const float PLAYER_ON_FOOT_SQ = 350.0f;
 const float PERSON_SQ = 400.0f;
@@ -100,6 +108,27 @@ D3DXVECTOR3 RearOf(const D3DXMATRIX& world)
 bool IsAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& rear, const D3DXVECTOR3& point)
 {
     return Dot(rear, HorizontalDirection(from - point)) > AHEAD_COSINE;
+}
+
+// Within `halfWidth` of the stretch of road from `from` to `to`, and not
+// short of its start (horizontally).
+bool IsOnStretch(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVECTOR3& to, float halfWidth)
+{
+    const D3DXVECTOR3 along = Horizontal(to - from);
+    const D3DXVECTOR3 off = Horizontal(point - from);
+    const float lengthSq = D3DXVec3LengthSq(&along);
+    const float reach = Dot(off, along);
+    if (!(lengthSq > 0.0f) || !(reach > 0.0f))
+        return false;
+    const D3DXVECTOR3 gap = off - along * std::min(1.0f, reach / lengthSq);
+    return D3DXVec3LengthSq(&gap) <= halfWidth * halfWidth;
+}
+
+// A car standing `other` ahead of one at `from` facing away from `rear`,
+// and coming straight at it.
+bool IsHeadOnAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& rear, const D3DXMATRIX& other)
+{
+    return IsAhead(from, rear, Position(other)) && Dot(rear, RearOf(other)) < HEAD_ON;
 }
 
 // The player when on foot, else null.
@@ -174,7 +203,10 @@ void CNormalCarController::OnMessage(int message, int state)
             SetState(STATE_IDLE);
         break;
     case STATE_STOPPING_N_WAITING:
-        Brake(WAITING_SPEED);
+        if (m_Navigation.m_WaitFor == WAIT_FOR_GREEN)
+            RollUpToStopLine(pose);
+        else
+            Brake(WAITING_SPEED);
         break;
     case STATE_DRIVING_TO_POS:
         Drive(pose, false);
@@ -292,12 +324,9 @@ void CNormalCarController::HoldTurningSpeed(float speedSq, float limitSq)
 // lets go of the gas while it corrects.
 void CNormalCarController::KeepTrack(const Pose& pose, float speedSq, float limitSq)
 {
-    const D3DXVECTOR3* target = GetTarget();
-    const D3DXVECTOR3* previous = GetPreviousTarget();
-    if (target == nullptr || previous == nullptr)
+    if (GetTarget() == nullptr || GetPreviousTarget() == nullptr)
         return;
-    const D3DXVECTOR3 track = HorizontalDirection(*target - *previous);
-    const float offset = track.x * (pose.m_vPosition.z - previous->z) - track.z * (pose.m_vPosition.x - previous->x);
+    const float offset = TrackOffset(pose);
     Navigation& navigation = m_Navigation;
     navigation.m_fTrackTimer += g_FrameTimer.GetFrameTime();
     if (!(navigation.m_fTrackTimer > navigation.m_fTrackInterval))
@@ -330,6 +359,31 @@ void CNormalCarController::StopForLight(const Pose& pose)
     Push();
     m_Navigation.m_WaitFor = WAIT_FOR_GREEN;
     SetState(STATE_STOPPING_N_WAITING);
+}
+
+// The light stops the car where its stopping distance ends, up to 25 m
+// short of the node it is over: the car rolls on slowly toward the node,
+// steering for it, and stands just short of it (or once it has passed it).
+void CNormalCarController::RollUpToStopLine(const Pose& pose)
+{
+    const D3DXVECTOR3* line = GetTarget();
+    if (line == nullptr) {
+        Brake(WAITING_SPEED);
+        return;
+    }
+    const D3DXVECTOR3 toLine = Horizontal(*line - pose.m_vPosition);
+    const float left = D3DXVec3Length(&toLine) - STOP_LINE_REACH;
+    if (!(left > m_pCar->GetStoppingDistance()) || Dot(pose.m_vRear, toLine) > 0.0f) {
+        Brake(WAITING_SPEED);
+        return;
+    }
+    if (Brake(BRAKING_SPEED))
+        return;
+    const float side = HorizontalSide(pose.m_vRear, HorizontalDirection(toLine));
+    if (side > STRAIGHT_SIDE || side < -STRAIGHT_SIDE)
+        Hold(side > 0.0f ? CCar::ACTION_TURN_LEFT : CCar::ACTION_TURN_RIGHT);
+    if (m_pCar->GetForwardSpeed() < ROLLING_UP_SPEED)
+        Hold(CCar::ACTION_GAS);
 }
 
 // At random, or while fleeing the link that leads most directly away from
@@ -388,13 +442,34 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose) const
     const float stoppingSq = stopping * stopping;
     if (const CGameActor* player = PlayerOnFoot()) {
         const D3DXVECTOR3 at = Position(player->m_Model.m_matWorld);
-        if (DistanceSq(at, pose.m_vPosition) < std::max(stoppingSq, PLAYER_ON_FOOT_SQ) &&
-            IsAhead(pose.m_vPosition, pose.m_vRear, at))
+        if (DistanceSq(at, pose.m_vPosition) < std::max(stoppingSq, PLAYER_ON_FOOT_SQ) && IsInTheWay(pose, at))
             return true;
     }
     const float nearSq = std::max(PERSON_SQ, stoppingSq);
     for (const auto& near : m_NearActors) {
-        if (near.first < nearSq && IsAhead(pose.m_vPosition, pose.m_vRear, Position(near.second->m_Model.m_matWorld)))
+        if (near.first < nearSq && IsInTheWay(pose, Position(near.second->m_Model.m_matWorld)))
+            return true;
+    }
+    return false;
+}
+
+// Straight ahead, or on the lane the car is about to drive: to its target,
+// and from a road node on along each of its links. On a bend the lane soon
+// leaves the line the car points along.
+bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const
+{
+    if (IsAhead(pose.m_vPosition, pose.m_vRear, point))
+        return true;
+    const D3DXVECTOR3* target = GetTarget();
+    if (target == nullptr)
+        return false;
+    if (IsOnStretch(point, pose.m_vPosition, *target, LANE_HALF_WIDTH))
+        return true;
+    const cRoadnode* node = m_Navigation.m_pNode;
+    if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
+        return false;
+    for (const cRoadLink& link : node->GetLinks()) {
+        if (IsOnStretch(point, *node->GetPosition(), *link.m_pNode->GetPosition(), LANE_HALF_WIDTH))
             return true;
     }
     return false;
@@ -411,19 +486,36 @@ CCar* CNormalCarController::HeadOnPlayerCar(const Pose& pose) const
     const D3DXVECTOR3 at = Position(world);
     if (!(DistanceSq(at, pose.m_vPosition) < std::max(stopping * stopping, ONCOMING_SQ)))
         return nullptr;
-    if (!IsAhead(pose.m_vPosition, pose.m_vRear, at) || !(Dot(pose.m_vRear, RearOf(world)) < HEAD_ON))
+    if (!IsHeadOnAhead(pose.m_vPosition, pose.m_vRear, world))
         return nullptr;
     return player;
 }
 
+// A car ahead that faces this one sees it ahead too, and the two would wait
+// for each other for good. That happens where one has swung wide out of a
+// turn into the other's lane: that one, off its own track, makes way by
+// driving on back to it; the other waits for it to clear.
 bool CNormalCarController::IsCarAhead(const Pose& pose, float withinSq) const
 {
+    const bool offTrack = std::fabs(TrackOffset(pose)) > LANE_HALF_WIDTH;
     for (const auto& near : m_NearCars) {
-        if (near.first < withinSq &&
-            IsAhead(pose.m_vPosition, pose.m_vRear, Position(near.second->m_Body.GetWorldMatrix())))
+        const D3DXMATRIX& world = near.second->m_Body.GetWorldMatrix();
+        if (!(near.first < withinSq) || !IsAhead(pose.m_vPosition, pose.m_vRear, Position(world)))
+            continue;
+        if (!offTrack || !IsHeadOnAhead(pose.m_vPosition, pose.m_vRear, world))
             return true;
     }
     return false;
+}
+
+float CNormalCarController::TrackOffset(const Pose& pose) const
+{
+    const D3DXVECTOR3* target = GetTarget();
+    const D3DXVECTOR3* previous = GetPreviousTarget();
+    if (target == nullptr || previous == nullptr)
+        return 0.0f;
+    const D3DXVECTOR3 track = HorizontalDirection(*target - *previous);
+    return track.x * (pose.m_vPosition.z - previous->z) - track.z * (pose.m_vPosition.x - previous->x);
 }
 
 void CNormalCarController::StartWaitingForPeople()

@@ -113,6 +113,7 @@ private:
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);
     void StopForLight(const Pose& pose);
+    void RollUpToStopLine(const Pose& pose);
     // Holds the brake while faster forward than `downTo` (metres per
     // second); false once at it.
     bool Brake(float downTo);
@@ -121,8 +122,12 @@ private:
     // Second pass of the driving states, and the waiting states' predicates.
     void CheckObstacles(const Pose& pose);
     bool IsPersonAhead(const Pose& pose) const;
+    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;
     bool IsCarAhead(const Pose& pose, float withinSq) const;
+    // Metres from the line from the previous target to the target, signed
+    // by the side; 0 without the two.
+    float TrackOffset(const Pose& pose) const;
     void StartWaitingForPeople();
     void Evade(const Pose& pose, const CCar& oncoming);
     void Wait(const Pose& pose);

@@ -1,5 +1,7 @@
 #include "AI/NormalPedController.h"
 
+#include <cmath>
+
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Core/Clock.h"
@@ -92,6 +94,7 @@ bool CNormalPedController::Init()
     CAIPersonController::Init();
     DestroyActor();
     m_Target = CTargetPoint();
+    m_bFleeingToPoint = false;
     m_pNode = nullptr;
     m_pPreviousNode = nullptr;
     m_vEntryFacing = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -301,11 +304,41 @@ void CNormalPedController::OnDecidingOnNewPos(int message)
 {
     if (message != MSG_UPDATE)
         return;
+    if (m_pNode == nullptr && m_bFleeingToPoint) {
+        ReturnToSidewalk();
+        return;
+    }
     if (m_pNode == nullptr || m_pNode->GetLinkCount() == 0) {
         SetState(STATE_IDLE);
         return;
     }
     SetSidewalkNode(ChooseLink());
+    SetState(STATE_WALKING);
+}
+
+// A flight ends at a point of its own, off the sidewalk graph and often on
+// a road, where traffic would wait for him for good: he walks on to the
+// nearest sidewalk node. A level without one leaves him standing. A walk to
+// a point someone else gave (a mission's guide) ends standing, as before.
+void CNormalPedController::ReturnToSidewalk()
+{
+    cSidewalknode* nearest = nullptr;
+    float nearestSq = INFINITY;
+    const D3DXVECTOR3 at = ActorPosition();
+    for (size_t n = 0; n < g_SidewalkNodes.GetNodeCount(); ++n) {
+        cSidewalknode* node = g_SidewalkNodes.GetNode(n);
+        const D3DXVECTOR3 gap = Horizontal(*node->GetPosition() - at);
+        const float distanceSq = D3DXVec3LengthSq(&gap);
+        if (distanceSq < nearestSq) {
+            nearest = node;
+            nearestSq = distanceSq;
+        }
+    }
+    if (nearest == nullptr) {
+        SetState(STATE_IDLE);
+        return;
+    }
+    SetSidewalkNode(nearest);
     SetState(STATE_WALKING);
 }
 
@@ -438,6 +471,7 @@ void CNormalPedController::FleeToPoint()
     const D3DXVECTOR3 direction = TurnedAboutVertical(FleeDirection(), angle);
     const float reach = m_pActor->m_fRunSpeed * m_DelayTimer;
     m_Target = CTargetPoint::Own(ActorPosition() + direction * reach);
+    m_bFleeingToPoint = true;
     m_pPreviousNode = m_pNode;
     m_pNode = nullptr;
 }
@@ -489,6 +523,7 @@ void CNormalPedController::SetSidewalkNode(cSidewalknode* node)
     m_pPreviousNode = m_pNode != nullptr ? m_pNode : node;
     m_pNode = node;
     m_Target = CTargetPoint::Node(node);
+    m_bFleeingToPoint = false;
 }
 
 const char* CNormalPedController::GetStateName(int state)

@@ -67,7 +67,11 @@ public:
     // The actor is shut down and destroyed.
     void DestroyActor();
     // The point copied, or followed live.
-    void SetTarget(const D3DXVECTOR3* point, bool copy) { m_Target = CTargetPoint::From(point, copy); }
+    void SetTarget(const D3DXVECTOR3* point, bool copy)
+    {
+        m_Target = CTargetPoint::From(point, copy);
+        m_bFleeingToPoint = false;
+    }
     const D3DXVECTOR3* GetTarget() const { return m_Target.Get(); }
     // Walks to `node`; the node it came from is the previous one (the
     // node itself when it had none). Null leaves no node and no target.
@@ -134,10 +138,13 @@ private:
     // lets it run.
     void Flee();
     void FleeToPoint();
+    void ReturnToSidewalk();
     cSidewalknode* ChooseLink() const;
 
     std::unique_ptr<CGameActor> m_pActor;
     CTargetPoint m_Target;
+    // The target is where a flight off the sidewalk graph ends.
+    bool m_bFleeingToPoint = false;
     cSidewalknode* m_pNode = nullptr;
     cSidewalknode* m_pPreviousNode = nullptr;
     D3DXVECTOR3 m_vEntryFacing{0.0f, 0.0f, 0.0f};

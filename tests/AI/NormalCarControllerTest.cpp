@@ -279,12 +279,31 @@ TEST_F(TrafficDriver, StopsForAmberAndRedOnlyWhereItsStoppingDistanceEnds)
     m_Driver.SetDelay(0.0f);
     EXPECT_EQ(Keys{}, Update()) << "above the node's limit";
     ASSERT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
-    EXPECT_EQ(Keys{BRAKE}, Update()) << "waiting: braking";
+    EXPECT_EQ(Keys{BRAKE}, Update()) << "waiting: braking above 3 m/s";
     Place(D3DXVECTOR3(20.0f, 0.0f, 10.0f), EAST, 2.0f);
-    EXPECT_EQ(Keys{BRAKE}, Update()) << "down to a stand, where stopping would let it coast";
-    Place(D3DXVECTOR3(20.0f, 0.0f, 10.0f), EAST, 0.4f);
     EXPECT_EQ(Keys{}, Update());
     EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State()) << "red: still waiting";
+    // The node is the stop line, 40 m on: the car rolls up to it.
+    const struct {
+        float short_;
+        D3DXVECTOR3 heading;
+        float speed;
+        Keys keys;
+    } rollingUp[] = {
+        {40.0f, EAST, 0.0f, {GAS}},
+        {40.0f, D3DXVECTOR3(0.8f, 0.0f, 0.6f), 0.0f, {GAS, RIGHT}},
+        {3.6f, EAST, 0.0f, {GAS}},
+        {3.4f, EAST, 0.0f, {}},
+        {3.4f, EAST, 2.0f, {BRAKE}},
+        {-1.0f, EAST, 0.4f, {}},
+    };
+    for (const auto& r : rollingUp) {
+        SCOPED_TRACE(r.short_);
+        Place(*RoadNode(1)->GetPosition() - EAST * r.short_, r.heading, r.speed);
+        EXPECT_EQ(r.keys, Update());
+        EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+    }
+    Place(D3DXVECTOR3(20.0f, 0.0f, 10.0f), EAST, 2.0f);
     RoadNode(1)->SetLightState(cRoadnode::LIGHT_GO);
     Update();
     EXPECT_EQ(Traffic::STATE_DRIVING_TO_NODE, State());
@@ -338,6 +357,8 @@ TEST_F(TrafficDriver, StopsForAPersonAheadAndSoundsTheHornInItsRhythm)
         EXPECT_NEAR(rhythm[run].second, runs[run].second, 2.5f * FRAME_SECONDS) << run;
     }
     EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+    Place(CAR_AT, NORTH, 2.0f);
+    EXPECT_EQ(1u, Update().count(BRAKE)) << "a person in the way: braking down to a stand";
     g_Player.m_Model.SetPosition(&ORIGIN);
     g_Player.m_Model.UpdateWorldMatrix();
     Update();
@@ -374,6 +395,33 @@ TEST_F(TrafficDriver, CoastsBehindACarAheadAndWaitsCloseBehindIt)
     EXPECT_EQ(Traffic::STATE_DRIVING_TO_NODE, State()) << "beyond 100: on again";
     EXPECT_TRUE(m_Driver.GetPath().IsEmpty());
     EXPECT_EQ(RoadNode(2), m_Driver.GetNavigation().m_pNode);
+}
+
+// Two cars facing each other each see the other ahead and would wait for
+// each other for good. The one that has swung off its track into the
+// other's lane drives on back to it; one on its track waits.
+TEST_F(TrafficDriver, ACarOffItsTrackDoesNotWaitForACarFacingIt)
+{
+    const struct {
+        const char* name;
+        float trackX;
+        D3DXVECTOR3 otherHeading;
+        int state;
+    } cases[] = {
+        {"on its track, facing", CAR_AT.x, -NORTH, Traffic::STATE_COASTING_N_WAITING},
+        {"off its track, facing", CAR_AT.x + 3.0f, -NORTH, Traffic::STATE_DRIVING_TO_NODE},
+        {"off its track, going its way", CAR_AT.x + 3.0f, NORTH, Traffic::STATE_COASTING_N_WAITING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pLevel->GetActiveCars().clear();
+        m_Others.clear();
+        Place(CAR_AT, NORTH);
+        OtherCar(CAR_AT + NORTH * 8.0f, c.otherHeading);
+        FollowTrack(D3DXVECTOR3(c.trackX, 0.0f, 0.0f), D3DXVECTOR3(c.trackX, 0.0f, 80.0f), 100.0f);
+        Update();
+        EXPECT_EQ(c.state, State());
+    }
 }
 
 TEST_F(TrafficDriver, SwervesRightOfThePlayersCarComingHeadOnThenGoesBackToItsNode)

@@ -410,6 +410,48 @@ TEST_F(Pedestrians, ANewNodeIsDrawnOrChosenAwayFromTheAlarm)
     EXPECT_EQ(Ped::STATE_IDLE, m_Ped.GetState()) << "no node: idle";
 }
 
+// Nodes 0 (5, 5), 1 (5, 30) and 2 (30, 30). A flight runs the pedestrian
+// off the graph to a point of its own: where it ends, be it on a road, he
+// walks on to the nearest node, and from there along the sidewalks.
+TEST_F(Pedestrians, AFlightThatEndsOffTheSidewalksGoesBackToTheNearestNode)
+{
+    const struct {
+        D3DXVECTOR3 fledTo;
+        size_t nearest;
+    } cases[] = {
+        {D3DXVECTOR3(20.0f, 0.0f, 2.0f), 0},
+        {D3DXVECTOR3(-4.0f, 0.0f, 22.0f), 1},
+        {D3DXVECTOR3(31.0f, 0.0f, 12.0f), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nearest);
+        Enter(Ped::STATE_IDLE);
+        m_Ped.SetSidewalkNode(nullptr);
+        Place(c.fledTo - D3DXVECTOR3(0.0f, 0.0f, 10.0f), 0.0f);
+        m_Ped.m_AlarmPoint = c.fledTo - D3DXVECTOR3(0.0f, 0.0f, 20.0f);
+        g_RandomTable.SetUpcoming({CRandomTable::MAX_VALUE / 2});
+        m_Ped.SetDelay(10.0f / RUN_SPEED);
+        m_Ped.ProcessStateChange();
+        ASSERT_EQ(nullptr, m_Ped.GetSidewalkNode());
+        Place(c.fledTo, 0.0f);
+        m_Ped.SetDelay(0.0f);
+        UpdateWhile(Ped::STATE_WALKING, 2);
+        m_Ped.Update();
+        EXPECT_EQ(Ped::STATE_WALKING, m_Ped.GetState()) << "not left standing where the flight ended";
+        EXPECT_EQ(SidewalkNode(c.nearest), m_Ped.GetSidewalkNode());
+        ASSERT_NE(nullptr, m_Ped.GetTarget());
+        EXPECT_EQ(*SidewalkNode(c.nearest)->GetPosition(), *m_Ped.GetTarget());
+    }
+
+    // A walk to a point it was sent to (a mission's guide) ends standing there.
+    m_Ped.SetSidewalkNode(nullptr);
+    Place(cases[0].fledTo, 0.0f);
+    WalkTo(cases[0].fledTo);
+    UpdateWhile(Ped::STATE_WALKING, 2);
+    m_Ped.Update();
+    EXPECT_EQ(Ped::STATE_IDLE, m_Ped.GetState());
+}
+
 TEST_F(Pedestrians, GettingOutReleasesTheCarKeyOnceAndTheCameraChasesTheActor)
 {
     Enter(Ped::STATE_DRIVING);

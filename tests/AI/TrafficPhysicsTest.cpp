@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,7 +18,9 @@
 #include "Actors/GameActor.h"
 #include "Core/Clock.h"
 #include "Core/Utility.h"
+#include "Display/Camera.h"
 #include "Display/DisplayFixture.h"
+#include "Display/RenderQueue.h"
 #include "Level/Level.h"
 #include "Level/Node.h"
 #include "Level/TrafficLights.h"
@@ -253,7 +258,9 @@ TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhen
 
 INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
                          testing::Values(PlayerInTheWay{"OnTheLane", D3DXVECTOR3(40.0f, 0.0f, -57.0f)},
-                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)}),
+                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)},
+                                         PlayerInTheWay{"OnTheBendsWayIn", D3DXVECTOR3(-16.0f, 0.0f, -60.0f)},
+                                         PlayerInTheWay{"OnTheBendsFarEnd", D3DXVECTOR3(-2.0f, 0.0f, -74.0f)}),
                          [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
@@ -271,15 +278,120 @@ TEST_F(PhysicsTraffic, ASedanStopsBeforeARedLightAndMovesOffOnGreen)
         }
     };
     light->SetLightState(cRoadnode::LIGHT_STOP);
-    runHeld(12.0f, cRoadnode::LIGHT_STOP);
+    runHeld(20.0f, cRoadnode::LIGHT_STOP);
     const D3DXVECTOR3 stopped = CarPosition(car);
     EXPECT_LT(stopped.z, light->GetPosition()->z) << "before the stop line";
-    EXPECT_GT(stopped.z, g_RoadNodes.GetNode(66)->GetPosition()->z - 10.0f) << "and not far from it";
+    EXPECT_GT(stopped.z, light->GetPosition()->z - 5.0f) << "come up to it";
     EXPECT_NEAR(0.0f, car.GetForwardSpeed(), 0.5f);
     runHeld(3.0f, cRoadnode::LIGHT_GO);
     const D3DXVECTOR3 moved = CarPosition(car);
     const D3DXVECTOR3 gone = moved - stopped;
     EXPECT_GT(D3DXVec3Length(&gone), 2.0f) << "off within 3 s of green";
+}
+
+// The town's traffic as the pool keeps it, for five minutes, while the
+// viewer stands in a block off every road. At the junctions without lights
+// nobody gives way but by waiting for what is ahead: cars that wait for each
+// other there, or for a way that never clears, stand for good with a queue
+// behind them. No car waits on one spot near one of them for over a minute,
+// and traffic passes through each junction the table marks as watched.
+struct UnlitJunction {
+    const char* name;
+    float x;
+    float z;
+    bool watched;
+};
+const UnlitJunction UNLIT_JUNCTIONS[] = {
+    {"south-west", 290.0f, 100.0f, false}, {"south", 380.0f, 100.0f, false}, {"south-east", 470.0f, 100.0f, false},
+    {"east", 470.0f, 190.0f, true},        {"north-east", 470.0f, 280.0f, false}, {"north", 380.0f, 280.0f, false},
+    {"north-west", 290.0f, 280.0f, true},  {"west", 290.0f, 190.0f, false},
+};
+
+class PhysicsTrafficFlow : public PhysicsTraffic {
+protected:
+    void SetUp() override
+    {
+        PhysicsTraffic::SetUp();
+        m_pSavedCamera = g_pActiveCamera;
+        g_pActiveCamera = &m_Viewer;
+        m_Viewer.m_vPosition = D3DXVECTOR3(425.0f, 2.0f, 150.0f);
+    }
+    void TearDown() override
+    {
+        g_pActiveCamera = m_pSavedCamera;
+        PhysicsTraffic::TearDown();
+    }
+    // The frame as the game runs it: the draws time how long each agent is
+    // out of sight, which lets the pool recycle it.
+    void RunGameFrame()
+    {
+        RunFrame();
+        for (CAIControllerSet* agent : g_pLevel->GetAgents())
+            agent->Draw(true);
+        g_RenderQueue.Clear();
+    }
+
+    CCamera m_Viewer;
+    CCamera* m_pSavedCamera = nullptr;
+};
+
+const UnlitJunction* JunctionNear(const D3DXVECTOR3& at, float reach)
+{
+    for (const UnlitJunction& junction : UNLIT_JUNCTIONS)
+        if (std::hypot(at.x - junction.x, at.z - junction.z) < reach)
+            return &junction;
+    return nullptr;
+}
+
+TEST_F(PhysicsTrafficFlow, NoCarStandsForGoodAtAJunctionWithoutLights)
+{
+    const float minutes = 5.0f;
+    const float longestStand = 60.0f;
+    // A waiting car that keeps within this many metres of a spot stands there.
+    const float standRadius = 2.0f;
+    // A stop line is 10 m short of its junction's middle; a queue reaches back.
+    const float junctionReach = 30.0f;
+    const float throughReach = 8.0f;
+    struct Stand {
+        D3DXVECTOR3 at;
+        float seconds = 0.0f;
+    };
+    std::map<const CAIControllerSet*, Stand> stands;
+    std::map<const UnlitJunction*, std::set<const CAIControllerSet*>> through;
+    std::set<std::string> stuck;
+    for (int frame = 0; frame < static_cast<int>(minutes * 60.0f / FRAME_SECONDS); ++frame) {
+        RunGameFrame();
+        std::map<const CAIControllerSet*, Stand> seen;
+        for (const CAIControllerSet* agent : g_pLevel->GetAgents()) {
+            const CCar* car = agent->GetCar();
+            if (car == nullptr || !agent->m_u8CarActive || agent->GetActiveCarController() != agent->GetCarController())
+                continue;
+            const D3DXVECTOR3 at = CarPosition(*car);
+            if (const UnlitJunction* junction = JunctionNear(at, throughReach))
+                through[junction].insert(agent);
+            const auto before = stands.find(agent);
+            Stand stand = before != stands.end() ? before->second : Stand{at, 0.0f};
+            const int state = agent->GetCarController()->GetState();
+            const bool waiting = state == CNormalCarController::STATE_STOPPING_N_WAITING ||
+                                 state == CNormalCarController::STATE_COASTING_N_WAITING;
+            if (!waiting || std::hypot(at.x - stand.at.x, at.z - stand.at.z) > standRadius)
+                stand = Stand{at, 0.0f};
+            stand.seconds += FRAME_SECONDS;
+            const UnlitJunction* junction = JunctionNear(stand.at, junctionReach);
+            if (stand.seconds > longestStand && junction != nullptr)
+                stuck.insert(std::string(junction->name) + " junction, car at (" + std::to_string(stand.at.x) + ", " +
+                             std::to_string(stand.at.z) + ")");
+            seen[agent] = stand;
+        }
+        // A recycled agent starts afresh when it comes back.
+        stands.swap(seen);
+    }
+    for (const std::string& where : stuck)
+        ADD_FAILURE() << "stood over a minute at the " << where;
+    for (const UnlitJunction& junction : UNLIT_JUNCTIONS) {
+        if (junction.watched)
+            EXPECT_GE(through[&junction].size(), 3u) << "cars through the " << junction.name << " junction";
+    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // weapon training's three crates shot with the pistol it places, the bomb
 // run's C4 picked up, thrown at the target and set off before the getaway
 // is run, and the chase driven through its checkpoints in the sedan parked
-// along the town's loop.
+// on the verge of the east road.
 
 #include <algorithm>
 #include <cmath>
@@ -398,17 +398,17 @@ TEST(GameMissionRunsTest, TheBombRunIsWonWithItsC4ThrownAtTheTargetAndSetOffThen
 // ---- The chase ----
 
 const D3DXVECTOR3 CHASE_START(380.0f, 0.5f, 276.0f);
-// The sedan parked at the kerb of the loop's east road, facing north, and
-// the way to it along the north road.
-const D3DXVECTOR3 LOOP_SEDAN(466.0f, 0.5f, 200.0f);
+// The sedan parked on the verge beyond the east road's sidewalk, facing
+// north, and the way to it along the north road.
+const D3DXVECTOR3 LOOP_SEDAN(484.0f, 0.5f, 240.0f);
 const D3DXVECTOR3 NORTH_EAST_CORNER(463.0f, 0.5f, 278.0f);
-const D3DXVECTOR3 BESIDE_THE_SEDAN(463.0f, 0.5f, 203.0f);
+const D3DXVECTOR3 BESIDE_THE_SEDAN(481.0f, 0.5f, 243.0f);
 const int SEATED_FRAMES = 20;
 // Its way back to the chase's circle, the turn west started early, clear of
 // the destruction's circle at the corner; then the chase's own way: each
 // checkpoint and the crossings between them.
-const std::vector<D3DXVECTOR3> TO_THE_CHASE = {D3DXVECTOR3(466.0f, 0.5f, 262.0f), D3DXVECTOR3(458.0f, 0.5f, 277.0f),
-                                               CHASE_START};
+const std::vector<D3DXVECTOR3> TO_THE_CHASE = {D3DXVECTOR3(482.0f, 0.5f, 256.0f), D3DXVECTOR3(466.0f, 0.5f, 268.0f),
+                                               D3DXVECTOR3(458.0f, 0.5f, 277.0f), CHASE_START};
 const std::vector<D3DXVECTOR3> THE_CHASE = {
     D3DXVECTOR3(330.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 235.0f),
     D3DXVECTOR3(290.0f, 0.5f, 190.0f), D3DXVECTOR3(335.0f, 0.5f, 190.0f), D3DXVECTOR3(380.0f, 0.5f, 190.0f),
@@ -459,7 +459,7 @@ void DriveAlong(const std::vector<D3DXVECTOR3>& route, size_t& next)
     s_Hands.Drive(*s_pCar, route[next], WantedSpeed(route, next), SPEED_SLACK);
 }
 
-TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanParkedOnTheLoop)
+TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanParkedByTheEastRoad)
 {
     GameFolderCopy dir;
     s_pCar = nullptr;
