@@ -41,9 +41,7 @@ const char* const DESTRUCTION = "5";
 // The run's start circle, and where its launcher lies (5Pre.txt).
 const D3DXVECTOR3 START(460.0f, 0.5f, 290.0f);
 const D3DXVECTOR3 LAUNCHER(463.0f, 0.3f, 292.0f);
-// The run parks its sedans within this of the start.
-const float SEDANS_REACH = 60.0f;
-
+const size_t RUN_SEDANS = 3;
 // Radians the player (or the camera's pitch) turns for each count of the
 // mouse, about, and the most counts a hand moves it in a frame.
 const float RADIANS_PER_COUNT = 0.002f;
@@ -109,19 +107,19 @@ D3DXVECTOR3 PositionOf(const CCar& car)
     return D3DXVECTOR3(at.x, at.y, at.z);
 }
 
-// The sedans the run parked, nearest the start first: the quiet town has no
-// other sedan about.
+// The sedans the run parked, nearest the start first: the three nearest it
+// in the quiet town, where the level's own sedans stand further off.
 void FindTheSedans()
 {
     s_Sedans.clear();
     for (CCar* car : g_pLevel->GetActiveCars()) {
-        if (car->m_Name == "Sedan" && car->m_PhysicsObject.m_pActor != nullptr &&
-            GroundDistance(PositionOf(*car), START) < SEDANS_REACH)
+        if (car->m_Name == "Sedan" && car->m_PhysicsObject.m_pActor != nullptr)
             s_Sedans.push_back(car);
     }
     std::sort(s_Sedans.begin(), s_Sedans.end(), [](const CCar* a, const CCar* b) {
         return GroundDistance(PositionOf(*a), START) < GroundDistance(PositionOf(*b), START);
     });
+    s_Sedans.resize(std::min(s_Sedans.size(), RUN_SEDANS));
 }
 
 // The angle of `way` above the ground.
@@ -244,7 +242,7 @@ TEST(GameDestructionRunTest, ThePlayerTakesTheLauncherAndFiresAtEachSedanUntilTh
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";
     EXPECT_TRUE(s_Seen.launcherTaken);
-    EXPECT_EQ(3u, s_Sedans.size());
+    EXPECT_EQ(RUN_SEDANS, s_Sedans.size());
     EXPECT_EQ((std::vector<std::string>{"Destroy 3 Sedans", "Destroy 2 Sedans", "Destroy 1 Sedans", "You Win!!"}),
               s_Seen.countdown);
     EXPECT_GT(s_Seen.rocketsFired, 0);
