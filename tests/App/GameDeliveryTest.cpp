@@ -35,6 +35,7 @@
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
+#include "support/Steering.h"
 
 namespace {
 
@@ -123,23 +124,6 @@ bool Listed(const std::string& name)
 CMission0* Delivery()
 {
     return dynamic_cast<CMission0*>(g_MissionManager.GetCurrentMission());
-}
-
-// The signed turn from `heading` to `way`, both on the ground, in
-// (-pi, pi]: positive is to the right, as seen from above.
-float TurnTo(const D3DXVECTOR3& heading, const D3DXVECTOR3& way)
-{
-    float turn = std::atan2(way.x, way.z) - std::atan2(heading.x, heading.z);
-    while (turn > D3DX_PI)
-        turn -= 2.0f * D3DX_PI;
-    while (turn <= -D3DX_PI)
-        turn += 2.0f * D3DX_PI;
-    return turn;
-}
-
-float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
 }
 
 // A key held down while `down` says so, pressed and let go only on a change.
