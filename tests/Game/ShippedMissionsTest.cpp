@@ -209,7 +209,7 @@ TEST_F(ShippedMissionsTest, TheChaseBombWarehouseAndDestructionRunsPlaceTheirPar
         EXPECT_TRUE(at.x > 306 && at.x < 366 && at.z > 118 && at.z < 174) << "inside the walls";
         EXPECT_FLOAT_EQ(40.0f, patrol.m_fCurrentLife);
         ASSERT_NE(nullptr, patrol.GetCurrentWeapon());
-        EXPECT_EQ("pistol", patrol.GetCurrentWeapon()->m_Name);
+        EXPECT_EQ("PatrolPistol", patrol.GetCurrentWeapon()->m_Name) << "slower and lighter than the player's";
     }
 
     ASSERT_EQ(1u, destruction->GetTargets().size());

@@ -1,5 +1,6 @@
 #include "support/QueuedTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Display/TextMaster.h"
@@ -22,4 +23,16 @@ std::vector<std::string> TakeQueuedTexts()
     }
     g_TextMaster.Clear(CTextMaster::CLEAR_PREPARED);
     return texts;
+}
+
+void GatherQueuedTexts(std::vector<std::string>& seen)
+{
+    for (uint32_t i = 0; i < g_TextMaster.GetQueueCount(); ++i) {
+        const CQueuedText& queued = g_TextMaster.GetQueue()[i];
+        if (queued.m_pPrepared == nullptr)
+            continue;
+        const std::string& text = queued.m_pPrepared->m_Text;
+        if (std::find(seen.begin(), seen.end(), text) == seen.end())
+            seen.push_back(text);
+    }
 }
