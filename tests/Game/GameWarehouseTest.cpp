@@ -4,7 +4,7 @@
 // over the pistol the town leaves on the way, and into its circle. Then,
 // by the keys, mouse motion and the left button alone, he waits behind the
 // wall beside the gap for the patrols to show at it, shoots each he sees,
-// and goes on through the gap and round the tower, until all three have
+// and goes on through the gap into the yard, until all three have
 // fallen and "You Win!!" shows. Once the mission runs nothing but his input
 // acts on the game. A retry there, which takes every weapon carried, finds
 // the pistol lying on the way in again, and a few steps arm him.
@@ -220,7 +220,7 @@ void AimAndFire(const D3DXVECTOR3& point, bool ready)
 // The way the player takes through the fight, and how long he waits at each
 // spot for a patrol to show: first behind the wall west of the gap, where
 // the patrols come through it one at a time; then at the gap's edge; then
-// into the yard and round the west side of the tower to the one behind it.
+// into the yard and down its west side, past the tower.
 struct Spot {
     D3DXVECTOR3 at;
     int waitFrames;
