@@ -209,7 +209,7 @@ TEST_F(ShippedMissionsTest, TheChaseBombWarehouseAndDestructionRunsPlaceTheirPar
         EXPECT_TRUE(at.x > 306 && at.x < 366 && at.z > 118 && at.z < 174) << "inside the walls";
         EXPECT_FALSE(at.x > 326 && at.x < 346 && at.z > 116 && at.z < 156)
             << "neither in the tower's shell, which hides him, nor behind it";
-        EXPECT_FLOAT_EQ(40.0f, patrol.m_fCurrentLife);
+        EXPECT_FLOAT_EQ(25.0f, patrol.m_fCurrentLife) << "one hit of the player's pistol";
         ASSERT_NE(nullptr, patrol.GetCurrentWeapon());
         EXPECT_EQ("PatrolPistol", patrol.GetCurrentWeapon()->m_Name) << "slower and lighter than the player's";
     }
