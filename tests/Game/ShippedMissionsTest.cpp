@@ -207,9 +207,11 @@ TEST_F(ShippedMissionsTest, TheChaseBombWarehouseAndDestructionRunsPlaceTheirPar
         const CGameActor& patrol = *agent->GetActor();
         const D3DXVECTOR3& at = patrol.m_Model.m_vPosition;
         EXPECT_TRUE(at.x > 306 && at.x < 366 && at.z > 118 && at.z < 174) << "inside the walls";
-        EXPECT_FLOAT_EQ(40.0f, patrol.m_fCurrentLife);
+        EXPECT_FALSE(at.x > 326 && at.x < 346 && at.z > 116 && at.z < 156)
+            << "neither in the tower's shell, which hides him, nor behind it";
+        EXPECT_FLOAT_EQ(25.0f, patrol.m_fCurrentLife) << "one hit of the player's pistol";
         ASSERT_NE(nullptr, patrol.GetCurrentWeapon());
-        EXPECT_EQ("pistol", patrol.GetCurrentWeapon()->m_Name);
+        EXPECT_EQ("PatrolPistol", patrol.GetCurrentWeapon()->m_Name) << "slower and lighter than the player's";
     }
 
     ASSERT_EQ(1u, destruction->GetTargets().size());

@@ -165,8 +165,10 @@ TEST_F(ShippedLevelTest, ModernBuildsTheTownWithoutALogLine)
     EXPECT_EQ(TOWN_CARS, cars);
     EXPECT_TRUE(level.GetCarGrid().GetOverflowCell().m_Entries.empty());
 
-    ASSERT_EQ(1u, level.GetWeapons().size());
-    EXPECT_EQ("pistol", level.GetWeapons().front()->m_Name);
+    // One by the start, one on the way into the warehouse.
+    ASSERT_EQ(2u, level.GetWeapons().size());
+    for (const auto& weapon : level.GetWeapons())
+        EXPECT_EQ("pistol", weapon->m_Name);
 
     EXPECT_EQ(9, g_GameTimer.m_Hour);
     EXPECT_EQ(30, g_GameTimer.m_Minute);

@@ -1,5 +1,6 @@
 #include "support/QueuedTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Display/TextMaster.h"
@@ -33,4 +34,12 @@ std::vector<std::string> PeekQueuedStrings()
             strings.push_back(queued.m_pPrepared->m_Text);
     }
     return strings;
+}
+
+void GatherQueuedTexts(std::vector<std::string>& seen)
+{
+    for (const std::string& text : PeekQueuedStrings()) {
+        if (std::find(seen.begin(), seen.end(), text) == seen.end())
+            seen.push_back(text);
+    }
 }

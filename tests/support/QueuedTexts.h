@@ -12,3 +12,6 @@ std::vector<std::string> TakeQueuedTexts();
 std::vector<std::string> PeekQueuedStrings();
 // The description TakeQueuedTexts gives a string queued at (x, y) in `colour`.
 std::string QueuedText(const std::string& text, float x, float y, unsigned colour);
+// Appends to `seen` each string queued now that it does not hold yet,
+// leaving the queue as it is: for a whole game, whose frame still draws it.
+void GatherQueuedTexts(std::vector<std::string>& seen);
