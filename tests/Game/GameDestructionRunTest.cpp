@@ -42,10 +42,8 @@ const char* const DESTRUCTION = "5";
 const D3DXVECTOR3 START(460.0f, 0.5f, 290.0f);
 const D3DXVECTOR3 LAUNCHER(463.0f, 0.3f, 292.0f);
 const size_t RUN_SEDANS = 3;
-// Radians the player (or the camera's pitch) turns for each count of the
-// mouse, about, and the most counts a hand moves it in a frame.
-const float RADIANS_PER_COUNT = 0.002f;
-const int MOST_COUNTS = 400;
+// The most mouse counts a hand moves in a frame while it aims.
+const int MOST_AIM_COUNTS = 400;
 // Frames a hand waits for the view between two moves, and the share of the
 // way it moves the mouse each time.
 const int SETTLE_FRAMES = 10;
@@ -123,16 +121,6 @@ void FindTheSedans()
 }
 
 // The angle of `way` above the ground.
-float Elevation(const D3DXVECTOR3& way)
-{
-    return std::atan2(way.y, std::hypot(way.x, way.z));
-}
-
-int Counts(float radians)
-{
-    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
-}
-
 // The mouse turns the player toward the launcher and W walks him over it,
 // until he carries it.
 bool WalkOverTheLauncher(int)
@@ -179,23 +167,18 @@ bool AimAndFire(int frame)
         return false;
     }
     const CCar* target = NextIntactSedan();
-    if (target == nullptr)
+    AimOffset offset;
+    if (target == nullptr || !ReadAimOffset(PositionOf(*target), offset))
         return false;
-    D3DXVECTOR3 aim(0.0f, 0.0f, 0.0f);
-    D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
-    g_PlayerActor->GetAimRay(&aim, &eye);
-    const D3DXVECTOR3 way = PositionOf(*target) - eye;
-    const float turn = TurnTo(aim, way);
-    const float lift = Elevation(way) - Elevation(aim);
     // The camera swings after the player a few frames late: a hand moves
     // the mouse, then looks again once the view has settled.
     if (frame % SETTLE_FRAMES == 0) {
-        const int x = Counts(turn * HAND_GAIN);
-        const int y = -Counts(lift * HAND_GAIN);
+        const int x = MouseCounts(offset.turn * HAND_GAIN, MOST_AIM_COUNTS);
+        const int y = -MouseCounts(offset.pitch * HAND_GAIN, MOST_AIM_COUNTS);
         if (x != 0 || y != 0)
             PushMotion(x, y);
     }
-    const bool onIt = std::fabs(turn) < FIRE_ANGLE && std::fabs(lift) < FIRE_ANGLE;
+    const bool onIt = std::fabs(offset.turn) < FIRE_ANGLE && std::fabs(offset.pitch) < FIRE_ANGLE;
     s_SteadyFrames = onIt ? s_SteadyFrames + 1 : 0;
     if (s_SteadyFrames < STEADY_FRAMES)
         return false;

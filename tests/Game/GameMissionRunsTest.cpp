@@ -25,7 +25,6 @@
 #include "Actors/Weapon.h"
 #include "Core/StepTrace.h"
 #include "Core/Utility.h"
-#include "Display/TextMaster.h"
 #include "Game/CheckPointMission.h"
 #include "Game/Extras.h"
 #include "Game/MissionManager.h"
@@ -33,6 +32,7 @@
 #include "Level/LevelObject.h"
 #include "support/GameFolderCopy.h"
 #include "support/PlayerHands.h"
+#include "support/QueuedTexts.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
 
@@ -41,7 +41,6 @@ namespace {
 const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 const char* const WIN_TEXT = "You Win!!";
-enum { ROW_FORWARD = 2 };
 
 struct Seen {
     int lastStage = 0;
@@ -81,16 +80,8 @@ bool IsRunning(const char* name)
 // once the level has drawn.
 void ReadTexts(const char* step)
 {
-    if (std::strcmp(step, "CMenuManager::Draw") != 0)
-        return;
-    for (uint32_t i = 0; i < g_TextMaster.GetQueueCount(); ++i) {
-        const CQueuedText& queued = g_TextMaster.GetQueue()[i];
-        if (queued.m_pPrepared == nullptr)
-            continue;
-        const std::string& text = queued.m_pPrepared->m_Text;
-        if (std::find(s_Seen.texts.begin(), s_Seen.texts.end(), text) == s_Seen.texts.end())
-            s_Seen.texts.push_back(text);
-    }
+    if (std::strcmp(step, "CMenuManager::Draw") == 0)
+        GatherQueuedTexts(s_Seen.texts);
 }
 
 bool Shown(const std::string& text)
@@ -413,18 +404,6 @@ const std::vector<D3DXVECTOR3> THE_CHASE = {
     D3DXVECTOR3(330.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 235.0f),
     D3DXVECTOR3(290.0f, 0.5f, 190.0f), D3DXVECTOR3(335.0f, 0.5f, 190.0f), D3DXVECTOR3(380.0f, 0.5f, 190.0f),
     D3DXVECTOR3(380.0f, 0.5f, 145.0f), D3DXVECTOR3(380.0f, 0.5f, 100.0f), D3DXVECTOR3(430.0f, 0.5f, 100.0f)};
-// The driver's hands: a waypoint counts as passed this near, Gas up to the
-// cruising speed, slower into a crossing where the way turns and while the
-// car still turns onto it, and the Brake to stop at the end of the way.
-const float WAYPOINT_REACH = 5.0f;
-const float CRUISE_SPEED = 18.0f;
-const float CORNER_SPEED = 7.0f;
-const float CORNER_DISTANCE = 30.0f;
-const float CORNER_ANGLE = 0.6f;
-const float STOPPING_RATE = 0.5f;
-const float STOPPING_RADIUS = 2.0f;
-const float SPEED_SLACK = 1.0f;
-
 CCar* s_pCar = nullptr;
 
 CCar* NearestCar(const D3DXVECTOR3& point)
@@ -434,29 +413,6 @@ CCar* NearestCar(const D3DXVECTOR3& point)
         if (nearest == nullptr || GroundDistance(CarPosition(*car), point) < GroundDistance(CarPosition(*nearest), point))
             nearest = car;
     return nearest;
-}
-
-// How fast the car may go with waypoint `next` of `route` ahead.
-float WantedSpeed(const std::vector<D3DXVECTOR3>& route, size_t next)
-{
-    const D3DXVECTOR3 carAt = CarPosition(*s_pCar);
-    const float distance = GroundDistance(carAt, route[next]);
-    if (next + 1 == route.size())
-        return distance < STOPPING_RADIUS ? 0.0f : std::min(CRUISE_SPEED, distance * STOPPING_RATE);
-    const D3DXVECTOR3 heading = GetMatrixRow(s_pCar->m_Body.GetWorldMatrix(), ROW_FORWARD);
-    if (std::fabs(TurnTo(heading, route[next] - carAt)) > CORNER_ANGLE)
-        return CORNER_SPEED;
-    const float turn = TurnTo(route[next] - carAt, route[next + 1] - route[next]);
-    return distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE ? CORNER_SPEED : CRUISE_SPEED;
-}
-
-// The car driven along `route` from waypoint `next` on, to a stop at its last.
-void DriveAlong(const std::vector<D3DXVECTOR3>& route, size_t& next)
-{
-    const D3DXVECTOR3 carAt = CarPosition(*s_pCar);
-    while (next + 1 < route.size() && GroundDistance(carAt, route[next]) < WAYPOINT_REACH)
-        ++next;
-    s_Hands.Drive(*s_pCar, route[next], WantedSpeed(route, next), SPEED_SLACK);
 }
 
 TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanParkedByTheEastRoad)
@@ -491,7 +447,7 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
          [](int) {
              if (!s_Seen.carTaken)
                  return true;
-             DriveAlong(TO_THE_CHASE, s_NextWaypoint);
+             s_Hands.DriveAlong(*s_pCar, TO_THE_CHASE, s_NextWaypoint);
              if (!IsRunning("2"))
                  return false;
              s_pMission = Current();
@@ -507,7 +463,7 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
              WatchTheChasers();
              if (RunWonAndGone("2", "Sniper"))
                  return true;
-             DriveAlong(THE_CHASE, s_NextWaypoint);
+             s_Hands.DriveAlong(*s_pCar, THE_CHASE, s_NextWaypoint);
              return false;
          }},
     };

@@ -46,19 +46,15 @@ const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 const int LAST_FRAME = 150 * FRAMES_PER_SECOND;
 const char* const WAREHOUSE = "4";
-enum { ROW_FORWARD = 2, ROW_POSITION = 3 };
+enum { ROW_POSITION = 3 };
 
 // The start circle at the gap, and where the walk to it begins, north of
 // the pistol lying on the way.
 const D3DXVECTOR3 WAREHOUSE_START(336.0f, 0.5f, 180.0f);
 const D3DXVECTOR3 NORTH_OF_THE_START(336.0f, 0.5f, 196.0f);
 
-// Radians a mouse count turns the player and pitches his camera, and the
-// most counts a hand moves it in a frame.
-const float RADIANS_PER_COUNT = 0.002f;
-const int MOST_COUNTS = 10;
-// Within this of facing the way, the player walks.
-const float WALK_ANGLE = 0.5f;
+// The most mouse counts a hand moves in a frame while it aims.
+const int MOST_AIM_COUNTS = 10;
 // Where on a patrol the player aims: his chest.
 const float CHEST_HEIGHT = 1.1f;
 // The share of the aim's error a hand takes up in a frame: the view
@@ -116,58 +112,7 @@ D3DXVECTOR3 PlayerAt()
     return GetMatrixRow(g_PlayerActor->m_Model.m_matObject, ROW_POSITION);
 }
 
-float Elevation(const D3DXVECTOR3& way)
-{
-    return std::atan2(way.y, std::hypot(way.x, way.z));
-}
-
-int Counts(float radians)
-{
-    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
-}
-
-// A key or button held down while `down` says so, pressed and let go only
-// on a change.
-struct Held {
-    void Key(SDL_Scancode key, bool down)
-    {
-        if (down != m_bDown)
-            PushKey(key, down);
-        m_bDown = down;
-    }
-    void Button(Uint8 button, bool down)
-    {
-        if (down != m_bDown)
-            PushButton(button, down);
-        m_bDown = down;
-    }
-    bool m_bDown = false;
-};
-
-Held s_Forward;
-Held s_Fire;
-
-void LetGo()
-{
-    s_Forward.Key(SDL_SCANCODE_W, false);
-    s_Fire.Button(SDL_BUTTON_LEFT, false);
-}
-
-// The mouse turns the player toward `goal`, and W walks while he faces it
-// and is further than `stopAt` from it. True once he is there.
-bool WalkTowards(const D3DXVECTOR3& goal, float stopAt)
-{
-    const D3DXVECTOR3 at = PlayerAt();
-    if (GroundDistance(goal, at) <= stopAt) {
-        s_Forward.Key(SDL_SCANCODE_W, false);
-        return true;
-    }
-    const float turn = TurnTo(GetMatrixRow(g_PlayerActor->m_Model.m_matObject, ROW_FORWARD), goal - at);
-    if (Counts(turn) != 0)
-        PushMotion(Counts(turn), 0);
-    s_Forward.Key(SDL_SCANCODE_W, std::fabs(turn) < WALK_ANGLE);
-    return false;
-}
+PlayerHands s_Hands;
 
 D3DXVECTOR3 Chest(const CGameActor& patrol)
 {
@@ -206,15 +151,15 @@ std::vector<CGameActor*> StandingPatrols()
 // held while the aim is on it.
 void AimAndFire(const D3DXVECTOR3& point, bool ready)
 {
-    D3DXVECTOR3 origin;
-    D3DXVECTOR3 direction;
-    g_PlayerActor->GetAimRay(&direction, &origin);
-    const D3DXVECTOR3 way = point - origin;
-    const float across = TurnTo(direction, way);
-    const float up = Elevation(way) - Elevation(direction);
-    PushMotion(Counts(across * AIM_GAIN), -Counts(up * AIM_GAIN));
-    const bool onIt = ready && std::fabs(across) < FIRE_ANGLE && std::fabs(up) < FIRE_ANGLE;
-    s_Fire.Button(SDL_BUTTON_LEFT, onIt);
+    AimOffset offset;
+    if (!ReadAimOffset(point, offset)) {
+        s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
+        return;
+    }
+    PushMotion(MouseCounts(offset.turn * AIM_GAIN, MOST_AIM_COUNTS),
+               -MouseCounts(offset.pitch * AIM_GAIN, MOST_AIM_COUNTS));
+    const bool onIt = ready && std::fabs(offset.turn) < FIRE_ANGLE && std::fabs(offset.pitch) < FIRE_ANGLE;
+    s_Hands.HoldButton(SDL_BUTTON_LEFT, onIt);
 }
 
 // The way the player takes through the fight, and how long he waits at each
@@ -263,7 +208,7 @@ CGameActor* PatrolInSight()
 void Advance()
 {
     const Spot& spot = ROUTE[s_Spot];
-    if (!WalkTowards(spot.at, AT_SPOT) && s_Waited == 0)
+    if (!s_Hands.WalkTowards(spot.at, AT_SPOT) && s_Waited == 0)
         return;
     if (++s_Waited < spot.waitFrames || s_Spot + 1 == ROUTE_LENGTH)
         return;
@@ -288,7 +233,7 @@ bool APatrolFires()
 bool Fight(int)
 {
     if (!IsRunning(WAREHOUSE)) {
-        LetGo();
+        s_Hands.LetGo();
         s_Seen.won = Shown("You Win!!");
         return true;
     }
@@ -297,11 +242,11 @@ bool Fight(int)
     CGameActor* target = PatrolInSight();
     if (target == nullptr) {
         s_SightedFrames = 0;
-        s_Fire.Button(SDL_BUTTON_LEFT, false);
+        s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
         Advance();
         return false;
     }
-    s_Forward.Key(SDL_SCANCODE_W, false);
+    s_Hands.StandStill();
     AimAndFire(Chest(*target), ++s_SightedFrames > REACTION_FRAMES);
     return false;
 }
@@ -327,12 +272,12 @@ std::vector<PlayStage> ArriveArmed()
          }},
         {20 * FRAMES_PER_SECOND,
          [](int) {
-             WalkTowards(WAREHOUSE_START, 0.0f);
+             s_Hands.WalkTowards(WAREHOUSE_START, 0.0f);
              s_Seen.pistolCarried = IsCarryingAPistol();
              if (!IsRunning(WAREHOUSE))
                  return false;
              s_Seen.started = true;
-             LetGo();
+             s_Hands.LetGo();
              return true;
          }},
     };
@@ -381,11 +326,11 @@ bool Rearm(int)
 {
     const CWeapon* pistol = NearestLyingPistol();
     if (IsCarryingAPistol() || pistol == nullptr) {
-        LetGo();
+        s_Hands.LetGo();
         s_Seen.rearmed = IsCarryingAPistol();
         return true;
     }
-    WalkTowards(LyingAt(*pistol), 0.0f);
+    s_Hands.WalkTowards(LyingAt(*pistol), 0.0f);
     return false;
 }
 
@@ -403,8 +348,7 @@ std::vector<PlayStage> RetryStages()
 int Play(const std::vector<PlayStage>& stages)
 {
     s_Seen = Seen();
-    s_Forward = Held();
-    s_Fire = Held();
+    s_Hands = PlayerHands();
     s_Spot = 0;
     s_Waited = 0;
     s_SightedFrames = 0;

@@ -38,10 +38,12 @@ const float STOPPING_RATE = 0.5f;
 const float STOPPING_RADIUS = 2.5f;
 const float SPEED_SLACK = 1.0f;
 const float STOPPING_SLACK = 0.1f;
+// A waypoint of a route counts as passed this near.
+const float WAYPOINT_REACH = 5.0f;
 
 int CountsFor(float radians)
 {
-    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -MOST_COUNTS, MOST_COUNTS);
+    return MouseCounts(radians, MOST_COUNTS);
 }
 
 float Elevation(const D3DXVECTOR3& way)
@@ -49,18 +51,19 @@ float Elevation(const D3DXVECTOR3& way)
     return std::atan2(way.y, std::hypot(way.x, way.z));
 }
 
-// How fast the car heading along `heading` may go with `distance` still to
-// `next`: slower while it still turns toward it and into a turn of the road,
-// to a stop at the last.
-float WantedSpeed(const D3DXVECTOR3& carAt, const D3DXVECTOR3& heading, const CCheckPoint& next)
+// How fast `car` may go toward `next`, with `after` beyond it (null when
+// `next` is the last): slower while it still turns toward it and into a
+// turn of the way, to a stop at the last.
+float WantedSpeed(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after)
 {
-    const float distance = GroundDistance(carAt, next.GetPosition());
-    const bool turning = std::fabs(TurnTo(heading, next.GetPosition() - carAt)) > CORNER_ANGLE;
+    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
+    const D3DXVECTOR3 carAt = GetMatrixRow(body, ROW_POSITION);
+    const float distance = GroundDistance(carAt, next);
+    const bool turning = std::fabs(TurnTo(GetMatrixRow(body, ROW_FORWARD), next - carAt)) > CORNER_ANGLE;
     const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
-    const CCheckPoint* after = RaceCheckPoint(1);
     if (after == nullptr)
         return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
-    const float turn = TurnTo(next.GetPosition() - carAt, after->GetPosition() - next.GetPosition());
+    const float turn = TurnTo(next - carAt, *after - next);
     if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
         return CORNER_SPEED;
     return most;
@@ -83,6 +86,25 @@ float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+int MouseCounts(float radians, int most)
+{
+    return std::clamp(static_cast<int>(radians / RADIANS_PER_COUNT), -most, most);
+}
+
+bool ReadAimOffset(const D3DXVECTOR3& target, AimOffset& offset)
+{
+    D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    g_PlayerActor->GetAimRay(&direction, &origin);
+    const D3DXVECTOR3 way = target - origin;
+    offset.distance = D3DXVec3Length(&way);
+    if (!std::isfinite(direction.x) || D3DXVec3LengthSq(&direction) == 0.0f || offset.distance == 0.0f)
+        return false;
+    offset.turn = TurnTo(direction, way);
+    offset.pitch = Elevation(way) - Elevation(direction);
+    return true;
+}
+
 void HeldKey::Hold(bool down)
 {
     if (down != m_bDown)
@@ -92,10 +114,15 @@ void HeldKey::Hold(bool down)
 
 void PlayerHands::LetGo()
 {
-    for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
-        key->Hold(false);
+    StandStill();
     HoldButton(SDL_BUTTON_LEFT, false);
     HoldButton(SDL_BUTTON_RIGHT, false);
+}
+
+void PlayerHands::StandStill()
+{
+    for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
+        key->Hold(false);
 }
 
 bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
@@ -132,28 +159,39 @@ bool PlayerHands::DriveToTheNextCheckPoint(const CCar& car)
         LetGo();
         return false;
     }
-    const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
-    const float wanted = WantedSpeed(GetMatrixRow(body, ROW_POSITION), GetMatrixRow(body, ROW_FORWARD), *next);
-    Drive(car, next->GetPosition(), wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
+    const CCheckPoint* after = RaceCheckPoint(1);
+    const D3DXVECTOR3 afterAt = after != nullptr ? after->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    DriveToward(car, next->GetPosition(), after != nullptr ? &afterAt : nullptr);
     return true;
+}
+
+void PlayerHands::DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next)
+{
+    if (next >= route.size()) {
+        LetGo();
+        return;
+    }
+    while (next + 1 < route.size() && GroundDistance(CarPosition(car), route[next]) < WAYPOINT_REACH)
+        ++next;
+    DriveToward(car, route[next], next + 1 < route.size() ? &route[next + 1] : nullptr);
+}
+
+void PlayerHands::DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after)
+{
+    const float wanted = WantedSpeed(car, next, after);
+    Drive(car, next, wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
 }
 
 bool PlayerHands::AimAt(const D3DXVECTOR3& target, float within)
 {
-    D3DXVECTOR3 direction(0.0f, 0.0f, 0.0f);
-    D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
-    g_PlayerActor->GetAimRay(&direction, &origin);
-    const D3DXVECTOR3 way = target - origin;
-    const float distance = D3DXVec3Length(&way);
-    if (!std::isfinite(direction.x) || D3DXVec3LengthSq(&direction) == 0.0f || distance == 0.0f)
+    AimOffset offset;
+    if (!ReadAimOffset(target, offset))
         return false;
-    const float turn = TurnTo(direction, way);
-    const float pitch = Elevation(way) - Elevation(direction);
-    const int turnCounts = CountsFor(AIM_SHARE * turn);
-    const int pitchCounts = CountsFor(-AIM_SHARE * pitch);
+    const int turnCounts = CountsFor(AIM_SHARE * offset.turn);
+    const int pitchCounts = CountsFor(-AIM_SHARE * offset.pitch);
     if (turnCounts != 0 || pitchCounts != 0)
         PushMotion(turnCounts, pitchCounts);
-    return std::hypot(turn, pitch) * distance <= within;
+    return std::hypot(offset.turn, offset.pitch) * offset.distance <= within;
 }
 
 void PlayerHands::HoldButton(Uint8 button, bool down)

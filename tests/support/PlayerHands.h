@@ -4,6 +4,8 @@
 // car with W, S, A and D, and aim the weapon by mouse motion. They read the
 // game to decide, and act on it only through SDL events, as a player does.
 
+#include <vector>
+
 #include <SDL2/SDL.h>
 
 #include "platform/d3dx8/D3DX8Math.h"
@@ -15,6 +17,20 @@ struct CCheckPoint;
 // (-pi, pi]: positive is to the right, as seen from above.
 float TurnTo(const D3DXVECTOR3& heading, const D3DXVECTOR3& way);
 float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+// Mouse counts that turn the player (or pitch his camera) by `radians`, at
+// most `most` either way: how far a hand moves the mouse in a frame.
+int MouseCounts(float radians, int most);
+
+// How far the player's aim is off `target`: the turn to the right and the
+// pitch up, in radians, and the target's distance from where the aim ray
+// starts.
+struct AimOffset {
+    float turn = 0.0f;
+    float pitch = 0.0f;
+    float distance = 0.0f;
+};
+// False while the aim ray points nowhere, or starts at the target.
+bool ReadAimOffset(const D3DXVECTOR3& target, AimOffset& offset);
 
 // A key held down while `down` says so, pressed and let go only on a change.
 class HeldKey {
@@ -29,8 +45,10 @@ private:
 
 class PlayerHands {
 public:
-    // Every key up.
+    // Every key and button up.
     void LetGo();
+    // The walking and driving keys up; the buttons stay as they are.
+    void StandStill();
     // On foot: the mouse turns the player toward `goal`, and W runs while he
     // faces it and is further than `stopAt` from it. True once he is there.
     bool WalkTowards(const D3DXVECTOR3& goal, float stopAt);
@@ -43,6 +61,9 @@ public:
     // while the car still turns toward it and into a turn of the road), to a
     // stop at the last. False, every key let go, once none is left.
     bool DriveToTheNextCheckPoint(const CCar& car);
+    // At the wheel of `car`, along `route` from waypoint `next` on (moved on
+    // as the car passes each), at the same speeds, to a stop at its last.
+    void DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next);
     // On foot: the mouse turns the player and pitches the camera so that
     // the aim ray points at `target`; true once it is within `within`
     // metres of it at the target's distance.
@@ -51,6 +72,9 @@ public:
     void HoldButton(Uint8 button, bool down);
 
 private:
+    // Toward `next`, `after` beyond it (null when it is the last).
+    void DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after);
+
     HeldKey m_Forward{SDL_SCANCODE_W};
     HeldKey m_Brake{SDL_SCANCODE_S};
     HeldKey m_Left{SDL_SCANCODE_A};
