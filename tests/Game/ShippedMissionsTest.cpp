@@ -42,7 +42,7 @@ const ShippedStart SHIPPED_STARTS[] = {
     {"3", D3DXVECTOR3(300, 0, 110), 4.0f, false},
     {"5", D3DXVECTOR3(460, 0, 290), 4.0f, false},
     {"6", D3DXVECTOR3(470, 0, 100), 4.0f, true},
-    {"SaveMission", D3DXVECTOR3(-45, 0.5f, -30), 2.5f, false},
+    {"SaveMission", D3DXVECTOR3(-45, 0.5f, -30), 4.0f, false},
     {"Intro", D3DXVECTOR3(-62, 0.5f, -58), 3.0f, true},
     {"2", D3DXVECTOR3(380, 0.5f, 276), 4.0f, false},
     {"4", D3DXVECTOR3(336, 0.5f, 180), 4.0f, false},
