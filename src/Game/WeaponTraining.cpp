@@ -70,6 +70,7 @@ int CMissionWeaponTraining::Update()
     if (!RunStartCinema())
         return MISSION_RUNNING;
     m_fElapsedTime += g_FrameTimer.GetFrameTime();
+    TakeDownDestroyedTargets();
     const int intact = CountIntactTargets();
     if (!IsWon() && intact == 0) {
         m_u8Won = 1;
@@ -82,6 +83,19 @@ int CMissionWeaponTraining::Update()
         ShowProgress(intact);
     m_Message.UpdateEffects();
     return MISSION_RUNNING;
+}
+
+// A counted crate that still stood took every later round and threw sparks
+// for nothing. It is not unlinked: the level would delete a mission's object,
+// and a charge stuck to it would ride a matrix that is gone.
+void CMissionWeaponTraining::TakeDownDestroyedTargets()
+{
+    for (CLevelObject* target : m_SpawnedObjects) {
+        if (target->m_fHull > 0.0f || target->m_u8Hidden)
+            continue;
+        target->m_u8Hidden = 1;
+        target->ReleasePhysics();
+    }
 }
 
 void CMissionWeaponTraining::ShowProgress(int intact)

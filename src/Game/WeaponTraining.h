@@ -7,7 +7,9 @@
 // Main script keywords, after those every mission takes:
 //   MissionStartText     text   shown while no target is destroyed
 //   MissionProgressText  text   shown after the number of targets left
-// The targets are the main script's "LevelObject" entries.
+// The targets are the main script's "LevelObject" entries. A target that has
+// counted is taken down: it is no longer drawn and its body is gone, so no
+// round strikes it again. It stays the mission's until the mission ends.
 
 #include <string>
 
@@ -34,6 +36,7 @@ public:
     const CText& GetMessage() const { return m_Message; }
 
 private:
+    void TakeDownDestroyedTargets();
     void ShowProgress(int intact);
     int RunWon();
     void ShowMessage(const std::string& text);

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Actors/Projectile.h"
 #include "Actors/Weapon.h"
 #include "Level/LevelFixture.h"
 #include "Level/LevelObject.h"
+#include "Physics/DamageInfo.h"
 #include "support/FatalTrap.h"
 #include "support/FrameTime.h"
 
@@ -34,12 +36,15 @@ protected:
         SetFrameTime(FRAME_MS);
     }
 
-    // `targets` crates in a row from (x, 1, z), and the two texts.
+    // `targets` crates two units on a side in a row from (x, 1, z), and the
+    // two texts.
     void Start(CMissionWeaponTraining& training, int targets, float x = 10.0f, float z = 20.0f)
     {
+        m_Dir.Write("Scripts/Collision/Crate.txt", "Radius 1.8\nStart\nBoxMin -1 -1 -1\nBoxMax 1 1 1\nEndBox\n");
         std::string main = "MissionStartText \"Shoot the three crates\"\nMissionProgressText \" crates left\"\n";
         for (int n = 0; n < targets; ++n)
-            main += "LevelObject Box HullMax 10 Orientation " + At(x + 3.0f * static_cast<float>(n), 1, z) + "\n";
+            main += "LevelObject Box HullMax 10 CollisionData Scripts\\Collision\\Crate.txt Orientation " +
+                    At(x + 3.0f * static_cast<float>(n), 1, z) + "\n";
         m_Dir.Write(MAIN_SCRIPT, main);
         training.LoadMissionFile(MAIN_SCRIPT);
     }
@@ -113,6 +118,49 @@ TEST_F(WeaponTraining, WithoutTargetsItIsWonAtOnce)
     EXPECT_EQ(CMission::MISSION_RUNNING, training.Update());
     EXPECT_TRUE(training.IsWon());
     EXPECT_STREQ("You Win!!", training.GetMessage().GetString());
+    training.End();
+}
+
+// A round fired south along x from z = 30, as the weapons cast theirs: true
+// when it strikes something, with the point.
+bool RoundStrikes(float x, D3DXVECTOR3& point)
+{
+    CProjectile round;
+    return round.FindFirstHit(D3DXVECTOR3(x, 1.0f, 30.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f), &point);
+}
+
+// A crate that has counted is no longer drawn, and rounds pass where it
+// stood; the one beside it still stands and takes them.
+TEST_F(WeaponTraining, ACrateThatHasCountedIsTakenDownAndTakesNoMoreRounds)
+{
+    CMissionWeaponTraining training;
+    Start(training, 2);
+    CLevelObject* counted = training.GetSpawnedObjects().at(0);
+    CLevelObject* standing = training.GetSpawnedObjects().at(1);
+    training.Update();
+    training.Update();
+    m_pLevel->Update();
+    D3DXVECTOR3 point;
+    ASSERT_TRUE(RoundStrikes(10.0f, point));
+    EXPECT_FLOAT_EQ(21.0f, point.z) << "on the crate's face";
+
+    CDamageInfo shot;
+    shot.m_fDamage = 10.0f;
+    counted->TakeDamage(shot, nullptr);
+    training.Update();
+    m_pLevel->Update();
+    EXPECT_STREQ("1 crates left", training.GetMessage().GetString());
+    EXPECT_EQ(1, counted->m_u8Hidden) << "no longer drawn";
+    EXPECT_FALSE(RoundStrikes(10.0f, point)) << "struck at " << point.z;
+    EXPECT_EQ(0, standing->m_u8Hidden);
+    EXPECT_TRUE(RoundStrikes(13.0f, point));
+
+    for (int frame = 0; frame < 3; ++frame) {
+        training.Update();
+        m_pLevel->Update();
+    }
+    EXPECT_FALSE(RoundStrikes(10.0f, point)) << "for good";
+    EXPECT_FALSE(training.IsWon());
     training.End();
 }
 
