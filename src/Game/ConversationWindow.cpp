@@ -407,13 +407,19 @@ void CConversationWindow::HandleInput()
     }
 }
 
+// A line's voice never holds its page: a player who has read the line pages
+// on with one press, which cuts the voice as it goes. Only the answers keep
+// the press that merely cuts the voice, so that no answer is taken by
+// a player who only wanted the guide to stop talking.
 void CConversationWindow::EnterPressed()
 {
+    const bool reading = m_OutputWindow.m_bShown != 0 && m_InputWindow.m_bShown == 0;
     if (m_bVoiceDone == 0) {
         CloseVoice();
-        return;
+        if (!reading)
+            return;
     }
-    if (m_OutputWindow.m_bShown != 0 && m_InputWindow.m_bShown == 0) {
+    if (reading) {
         if (m_OutputWindow.m_bComplete != 0) {
             m_OutputWindow.m_bShown = 0;
             m_bActive = 0;

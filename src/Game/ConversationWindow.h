@@ -2,8 +2,10 @@
 // The window the HUD shows a mission's conversations in: an output window
 // with the partner's lines, a few at a time with a more-text mark, each line's
 // voice playing when its page comes up, and an input window listing the
-// player's answers with the selected one highlighted. "Cell_Enter" pages and
-// answers, "Cell_Up" and "Cell_Down" move the selection (both wrap).
+// player's answers with the selected one highlighted. "Cell_Enter" pages
+// (cutting the voice of the page it leaves) and answers (a press while a
+// voice plays only cuts it), "Cell_Up" and "Cell_Down" move the selection
+// (both wrap).
 //
 // Its look comes from the "ConversationInterface" block of "Scripts\HUD.txt":
 //   OutputWindow | InputWindow   then, in any order, until another word:

@@ -1,5 +1,6 @@
 #include "Game/ConversationWindow.h"
 
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -228,8 +229,9 @@ TEST_F(ConversationWindowTest, LayoutPlacesSlotsBackgroundAndMark)
     EXPECT_FLOAT_EQ(4.7f, bare.m_vScale.y) << "no background, no forced scale";
 }
 
-// Five lines in three slots: the first Enter pages (two lines and an empty
-// slot) and completes the window; without answers the next ends the talk.
+// Five lines in three slots: the first Enter cuts the voice and pages (two
+// lines and an empty slot) and completes the window; without answers the
+// next ends the talk.
 TEST_F(ConversationWindowTest, FiveLinesPageThenEndTheConversation)
 {
     ReadLook(WINDOW_LOOK);
@@ -251,9 +253,7 @@ TEST_F(ConversationWindowTest, FiveLinesPageThenEndTheConversation)
     EXPECT_EQ(0xC8000000u, s_Sprites[0].m_Colour);
 
     Press("Cell_Enter");
-    EXPECT_EQ(std::vector<std::string>({"close"}), TakeStreams()) << "the first Enter only cuts the voice";
-    EXPECT_EQ("one", Slots(m_Window.m_OutputWindow)[0]);
-    Press("Cell_Enter");
+    EXPECT_EQ(std::vector<std::string>({"close"}), TakeStreams()) << "paging cuts the voice";
     EXPECT_EQ(std::vector<std::string>({"four", "five", ""}), Slots(m_Window.m_OutputWindow));
     EXPECT_EQ(1, m_Window.m_OutputWindow.m_bComplete);
     EXPECT_EQ(0, m_Window.m_InputWindow.m_bShown);
@@ -307,6 +307,58 @@ TEST_F(ConversationWindowTest, EachFurtherOutputStartsOnItsOwnPageWithItsVoice)
     Press("Cell_Enter");
     EXPECT_EQ(std::vector<std::string>({"e", "", ""}), Slots(m_Window.m_OutputWindow));
     EXPECT_TRUE(m_Window.m_PendingVoices.empty());
+}
+
+// The guide's lines, each on its own page with a voice as long as the
+// shipped ones: Returns 1.2, 1.5 or 3 s apart page one line each, whether
+// the line's voice has ended by then or still plays. At the answers a press
+// while the voice plays only cuts it, and the next takes the answer.
+TEST_F(ConversationWindowTest, EachReturnPagesOneLineWhileItsVoicePlaysOrAfter)
+{
+    ReadLook(WINDOW_LOOK);
+    const struct {
+        const char* text;
+        const char* voice;
+        float seconds;
+    } lines[] = {{"Hey, you made it.", "hey.wav", 2.0f},
+                 {"Stay close.", "close.wav", 3.2f},
+                 {"Good. Follow me.", "follow.wav", 1.2f},
+                 {"Here is the start area.", "area.wav", 3.6f}};
+    for (const auto& line : lines)
+        Table({{line.text, line.voice}});
+    Table({{"Lead the way.", ""}});
+    CConversation& talk = Conversation();
+    ConversationBranch& tour = talk.AddBranch("Tour");
+    tour.m_Outputs = {0, 1, 2, 3};
+    tour.m_Inputs = {4};
+    tour.m_Targets = {"End"};
+    talk.AddBranch("End");
+    talk.DeclareState("STATE_DEFAULT", "Tour");
+    talk.SetState("STATE_DEFAULT");
+
+    for (const float apart : {1.2f, 1.5f, 3.0f}) {
+        SCOPED_TRACE(apart);
+        talk.GotoBranch("Tour");
+        m_Window.SetConversation(&talk, false);
+        const size_t last = std::size(lines) - 1;
+        for (size_t shown = 0; shown < last; ++shown) {
+            SCOPED_TRACE(lines[shown].text);
+            ASSERT_EQ(lines[shown].text, Slots(m_Window.m_OutputWindow)[0]);
+            if (lines[shown].seconds <= apart) {
+                ASSERT_TRUE(m_Sound.EndStream(m_Window.m_pVoice));
+                m_Window.Advance();
+            }
+            Press("Cell_Enter");
+            EXPECT_EQ(lines[shown + 1].text, Slots(m_Window.m_OutputWindow)[0]);
+        }
+        ASSERT_EQ(1, m_Window.m_InputWindow.m_bShown) << "the answers with the last line";
+        Press("Cell_Enter");
+        EXPECT_EQ(1, m_Window.m_bVoiceDone) << "the voice cut";
+        EXPECT_EQ(&talk, m_Window.m_pConversation) << "no answer taken";
+        EXPECT_EQ("Tour", talk.GetCurrentBranch()->m_Name);
+        Press("Cell_Enter");
+        EXPECT_EQ(nullptr, m_Window.m_pConversation) << "the answer leads to the end";
+    }
 }
 
 // Answers of one and three lines, a blank line between; the selected one
