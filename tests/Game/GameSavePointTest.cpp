@@ -2,7 +2,8 @@
 // the player and the real input manager (a keyboard of the default
 // bindings) on steady frames: from the edge of its circle, with the sedan
 // parked beside it within the player's reach, F opens "Save Options" and
-// never seats the player in the car.
+// never seats the player in the car. The shipped screens are listed in
+// g_MenuManager, which keeps them: the case has a process of its own.
 
 #include <memory>
 #include <string>
