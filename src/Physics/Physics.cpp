@@ -82,8 +82,8 @@ void HeightRange(const float* pHeights, size_t count, float& lowest, float& high
 }
 
 // The four walls just outside the ground's sides, each overlapping its
-// neighbours at the corners. Rays pass through them: they stop bodies, not
-// shots or the camera.
+// neighbours at the corners. Rays pass through them: they stop every body,
+// thrown and fired ones too, but not bullets or the camera.
 std::array<NxBoxShapeDesc, BORDER_SIDES> BorderWalls(float lowX, float highX, float lowZ, float highZ, float lowY,
                                                      float highY)
 {
