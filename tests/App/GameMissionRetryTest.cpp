@@ -80,7 +80,6 @@ const std::vector<PlayStage>& Stages()
         {2 * FRAMES_PER_SECOND,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  g_MissionManager.CreateMission("0");
                  PlacePlayer(DELIVERY_START, DELIVERY_START + D3DXVECTOR3(0.0f, 0.0f, 1.0f));
              }
