@@ -6,10 +6,11 @@
 // spawns at one spot. Targets, reported and never asserted: start-up at most
 // 0.5 s; the player's run at most 10 ms a frame, the busy town 12, the front
 // end 16.7 (a frame at 60 Hz) and the spawn flood 200 (5 frames a second); no
-// allocation in the steady frames of any. The front end's steady frames must
-// allocate nothing, the busy town must have had its car drive and its
-// explosions, and the flood must have brought its crowd: a run without them
-// fails.
+// allocation in the steady frames of the front end, the run and the busy
+// town, while the flood's, whose crowd keeps entering and leaving the world,
+// are only reported. The front end's steady frames must allocate nothing,
+// the busy town must have had its car drive and its explosions, and the
+// flood must have brought its crowd: a run without them fails.
 
 #include <cstdlib>
 #include <filesystem>

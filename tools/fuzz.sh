@@ -9,7 +9,9 @@
 # crashes, trips a sanitizer, leaks, runs over 1 s of a core (3 s where every
 # input loads the town; the limits grow by the number of targets that share a
 # core) or takes over 512 MB; the target then stops and leaves the input in
-# <build>/artifacts/<target>/.
+# <build>/artifacts/<target>/. The limits are wall-clock, so an input that
+# passes one is run again alone, and is a fault only when it passes it again
+# (tools/fuzz-finding.sh).
 # Mend the fault, then keep the input as
 # tests/fuzz/regressions/<target>/<what it found> so CTest replays it.
 set -euo pipefail
@@ -96,15 +98,29 @@ for target in "${targets[@]}"; do
     pids[$target]=$!
 done
 
-failed=0
+# Every run ends before any failure is judged, so that a timeout's input runs
+# again alone, on a machine the other targets no longer load.
+stopped=()
 for target in "${targets[@]}"; do
     log="$build/fuzz-$target.log"
     if wait "${pids[$target]}"; then
         echo "$target: $(tail -n 1 "$log")"
         continue
     fi
+    stopped+=("$target")
+done
+
+failed=0
+for target in "${stopped[@]}"; do
+    log="$build/fuzz-$target.log"
+    limit="$(inputs_of "$target" | sed -n 's/.*-timeout=\([0-9]*\).*/\1/p')"
+    if ! verdict="$(ASAN_OPTIONS=quarantine_size_mb=64 SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null \
+        "$root/tools/fuzz-finding.sh" "$build/tests/fuzz/fuzz_$target" "$log" "${limit:-$share}")"; then
+        echo "$target: stopped early on $verdict"
+        continue
+    fi
     tail -n 60 "$log"
-    echo "The $target fuzz target found a fault ($log; the input is in $build/artifacts/$target/)." >&2
+    echo "The $target fuzz target found a fault, $verdict ($log; the input is in $build/artifacts/$target/)." >&2
     failed=1
 done
 exit "$failed"

@@ -15,7 +15,9 @@
 #include "Core/AssetManager.h"
 #include "Core/Game.h"
 #include "Display/Camera.h"
+#include "Game/CellPhone.h"
 #include "Game/Extras.h"
+#include "Game/HUD.h"
 #include "Game/MissionManager.h"
 #include "Level/Level.h"
 #include "Level/LevelObject.h"
@@ -487,10 +489,15 @@ bool ConRestart(std::string&, CLineRing& output)
     // the new one placed. The extras went with the old level too.
     g_MissionManager.Reset();
     SpawnItems();
+    // A call of the old town would go on holding the keys in the new one.
+    g_CellPhone.PutAway();
     CGameActor* player = g_PlayerActor;
     if (player == nullptr)
         return true;
     player->RestoreLife();
     player->EnablePhysics();
+    // Back on his feet, the player plays on: Game Over goes as its Retry
+    // takes it away.
+    g_HUD.CloseGameOverScreen();
     return true;
 }

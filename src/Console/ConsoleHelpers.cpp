@@ -109,6 +109,10 @@ bool RoomToSpawn(const CLevel& level, const CCollisionObject* collision, const D
         CGameActor::GetBodyBounds(low, high);
     else if (!CCollisionBox::ComputeTreeBounds(collision->m_pRoot.get(), collision->m_pfScale, low, high))
         return true;
+    if (!CLevel::IsBodyInsideTown(low, high, start)) {
+        PrintLine(output, OUTSIDE_TOWN);
+        return false;
+    }
     if (level.FindRoomToSpawn(low, high, start, shift))
         return true;
     PrintLine(output, NO_ROOM);

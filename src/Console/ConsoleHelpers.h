@@ -50,7 +50,8 @@ bool InsideTown(const D3DXVECTOR3& point, CLineRing& output);
 // `collision`) starting at `start` must move to start clear of the other
 // moving bodies; false, with "**No room to spawn**" printed, when no clear
 // place lies near: a flood of spawns at one point would otherwise start
-// every body inside the others.
+// every body inside the others. False, with "**Spawn point outside the
+// town**", when the body at `start` would stand in the town's wall.
 bool RoomToSpawn(const CLevel& level, const CCollisionObject* collision, const D3DXMATRIX& start,
                  CLineRing& output, D3DXVECTOR3& shift);
 // `orientation` moved to `point`.

@@ -329,6 +329,11 @@ const char* CDataBuffer::CurrentToken() const
     return m_Data.empty() ? "" : m_Data.data() + m_Cursor;
 }
 
+bool CDataBuffer::PeekNumber() const
+{
+    return !m_bAtEnd && StartsDecimalNumber(CurrentToken());
+}
+
 void CDataBuffer::NextToken()
 {
     if (m_Cursor < m_Size)

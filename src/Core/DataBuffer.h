@@ -79,6 +79,9 @@ public:
     D3DXMATRIX GetMatrix();
     std::string GetString();
     std::string PeekString() const;
+    // Whether the current token starts a decimal number: what GetFloat
+    // reads as written rather than as 0.
+    bool PeekNumber() const;
     // "True"/"False" ignoring case, or a token starting with '1'/'0';
     // anything else is a fatal script error.
     bool PeekBool() const;

@@ -380,6 +380,13 @@ void CCellPhone::HangUp()
     m_bIdle = true;
 }
 
+void CCellPhone::PutAway()
+{
+    if (!m_bIdle)
+        HangUp();
+    Close(DISPLAY_HIDDEN);
+}
+
 void CCellPhone::PlayVoice(const StringTableEntry* entry)
 {
     if (entry == nullptr || entry->m_Sound.empty())

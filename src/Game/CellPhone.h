@@ -73,6 +73,9 @@ public:
     void ShowAnswers();
     void ChooseAnswer();
     void HangUp();
+    // Ends any call and hides the phone, its keys given back to play: a
+    // restarted town starts with no call going.
+    void PutAway();
     // Answer `index` becomes the chosen one, shown apart from the others.
     void SelectAnswer(uint32_t index);
 

@@ -21,6 +21,8 @@ const float PLAYER_WANTED_CAP = 10.0f;
 // Past this a float no longer holds every whole level, and the pool could
 // not count the levels in its budget: a larger maximum is taken as this.
 const float MAX_WANTED_LEVEL_LIMIT = 16777216.0f;
+// The least maximum by which someone can be wanted at all.
+const float MIN_WANTED_LEVEL = 1.0f;
 // What "WantedAmount" sets after a type name the table lacks: nothing.
 const int NO_RECORD = -1;
 
@@ -72,15 +74,27 @@ void CCrimeManager::ReadCrimeFile()
     }
 }
 
+// A maximum below 1 (or a word, which reads as 0) would let nobody be wanted, and the
+// pool counts its police by it: such a line is refused and the maximum kept.
 void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
 {
     const std::string written = reader.PeekString();
-    MaxWantedLevel = reader.GetFloat();
+    const bool number = reader.PeekNumber();
+    const float maximum = reader.GetFloat();
+    const std::string line = "MaxWantedLevel " + written + " in " + CRIME_FILE;
+    if (!number) {
+        g_Log.Write(line + " is not a number, refused");
+        return;
+    }
+    if (maximum < MIN_WANTED_LEVEL) {
+        g_Log.Write(line + " is below 1, refused");
+        return;
+    }
+    MaxWantedLevel = maximum;
     if (MaxWantedLevel <= MAX_WANTED_LEVEL_LIMIT)
         return;
     MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
-    g_Log.Write("MaxWantedLevel " + written + " in " + CRIME_FILE + " is too large, " +
-                std::to_string(static_cast<int32_t>(MAX_WANTED_LEVEL_LIMIT)) + " used");
+    g_Log.Write(line + " is too large, " + std::to_string(static_cast<int32_t>(MAX_WANTED_LEVEL_LIMIT)) + " used");
 }
 
 // A name the table lacks selects no record: the amount after it would

@@ -112,11 +112,20 @@ void CMission::LoadScript(const std::string& path, KeywordParser parse)
         FailToLoad(path);
 }
 
+// The start script's keywords, each with what it reads: the one list both
+// the parse and the test for a keyword go by.
+const CMission::StartKeyword CMission::START_KEYWORDS[] = {
+    {KEYWORD_START_POS, &CMission::ReadStartPos},
+    {KEYWORD_STARTING_RADIUS, &CMission::ReadStartingRadius},
+    {KEYWORD_START_FILE, &CMission::ReadStartFile},
+    {KEYWORD_START_CINEMA, &CMission::ReadStartCinema},
+    {KEYWORD_START_EFFECT, &CMission::ReadStartEffect},
+};
+
 bool CMission::IsStartKeyword(const std::string& word) const
 {
-    for (const char* keyword : {KEYWORD_START_POS, KEYWORD_STARTING_RADIUS, KEYWORD_START_FILE,
-                                KEYWORD_START_CINEMA, KEYWORD_START_EFFECT}) {
-        if (IsEqualNoCase(word.c_str(), keyword))
+    for (const StartKeyword& keyword : START_KEYWORDS) {
+        if (IsEqualNoCase(word.c_str(), keyword.m_Word))
             return true;
     }
     return false;
@@ -124,24 +133,42 @@ bool CMission::IsStartKeyword(const std::string& word) const
 
 bool CMission::ParsePre(CDataBuffer& reader)
 {
-    if (reader.Match(KEYWORD_START_POS)) {
-        const D3DXVECTOR3 position = reader.GetVector3();
-        D3DXMatrixTranslation(&m_matStart, position.x, position.y, position.z);
-    } else if (reader.Match(KEYWORD_STARTING_RADIUS)) {
-        m_fStartingRadius = reader.GetFloat();
-    } else if (reader.Match(KEYWORD_START_FILE)) {
-        // A value left empty must not take the next keyword, the class's
-        // own ones too, for the path.
-        m_MainScript = IsStartKeyword(reader.PeekString()) ? std::string() : reader.GetString();
-    } else if (reader.Match(KEYWORD_START_CINEMA)) {
-        m_StartCinema.CreateEventList();
-        m_StartCinema.LoadScript(reader.GetString());
-    } else if (reader.Match(KEYWORD_START_EFFECT)) {
-        SetStartLocationEffect(reader.GetString());
-    } else {
-        return false;
+    for (const StartKeyword& keyword : START_KEYWORDS) {
+        if (reader.Match(keyword.m_Word)) {
+            (this->*keyword.m_Read)(reader);
+            return true;
+        }
     }
-    return true;
+    return false;
+}
+
+void CMission::ReadStartPos(CDataBuffer& reader)
+{
+    const D3DXVECTOR3 position = reader.GetVector3();
+    D3DXMatrixTranslation(&m_matStart, position.x, position.y, position.z);
+}
+
+void CMission::ReadStartingRadius(CDataBuffer& reader)
+{
+    m_fStartingRadius = reader.GetFloat();
+}
+
+// A value left empty must not take the next keyword, the class's own ones
+// too, for the path.
+void CMission::ReadStartFile(CDataBuffer& reader)
+{
+    m_MainScript = IsStartKeyword(reader.PeekString()) ? std::string() : reader.GetString();
+}
+
+void CMission::ReadStartCinema(CDataBuffer& reader)
+{
+    m_StartCinema.CreateEventList();
+    m_StartCinema.LoadScript(reader.GetString());
+}
+
+void CMission::ReadStartEffect(CDataBuffer& reader)
+{
+    SetStartLocationEffect(reader.GetString());
 }
 
 bool CMission::Parse(CDataBuffer& reader)

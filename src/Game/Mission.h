@@ -182,7 +182,18 @@ protected:
 
 private:
     typedef bool (CMission::*KeywordParser)(CDataBuffer& reader);
+    struct StartKeyword {
+        const char* m_Word;
+        void (CMission::*m_Read)(CDataBuffer& reader);
+    };
+    static const StartKeyword START_KEYWORDS[];
+
     void LoadScript(const std::string& path, KeywordParser parse);
+    void ReadStartPos(CDataBuffer& reader);
+    void ReadStartingRadius(CDataBuffer& reader);
+    void ReadStartFile(CDataBuffer& reader);
+    void ReadStartCinema(CDataBuffer& reader);
+    void ReadStartEffect(CDataBuffer& reader);
     void SetStartLocationEffect(const std::string& effectName);
 
     // Shown at the start point while the mission waits.

@@ -154,6 +154,18 @@ void RegrantExtras(const std::vector<std::string>& names)
     }
 }
 
+// Whether the player's body, standing at `position`, is wholly within the
+// town's walls.
+bool IsPlayerInsideTown(const D3DXVECTOR3& position)
+{
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    CGameActor::GetBodyBounds(low, high);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, position.x, position.y, position.z);
+    return CLevel::IsBodyInsideTown(low, high, placement);
+}
+
 } // namespace
 
 void CTimeStamp::Clear()
@@ -266,8 +278,8 @@ bool LoadProgress(const std::string& path, CProgressData& out)
                 g_Log.Write(path + ": the starting position does not read, file not loaded");
                 return false;
             }
-            // Far outside the town the player would stand in the void.
-            if (!CLevel::IsInsideTown(read.m_StartingPos)) {
+            // Beyond the town's walls the player would fall out of the world.
+            if (!IsPlayerInsideTown(read.m_StartingPos)) {
                 g_Log.Write(path + ": the starting position lies outside the town, file not loaded");
                 return false;
             }

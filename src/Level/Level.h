@@ -104,10 +104,16 @@ public:
     // Unlinks the agent and deletes it when the level made it; false when
     // the level did not (the caller keeps it). Not from inside an agent's update.
     bool RemoveAgent(CAIControllerSet* agent);
-    // Whether `point` lies in the town: over the frame of the sector grids,
+    // Whether `point` lies in the town: within the walls that bound its
+    // ground (before the ground stands, over the frame of the sector grids),
     // and no further above or below the ground than that frame is wide.
     // Nothing starts outside it: a spawn, a saved position.
     static bool IsInsideTown(const D3DXVECTOR3& point);
+    // Whether the whole box from `low` to `high` (world space) lies in the town.
+    static bool IsInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high);
+    // Whether a body bounded by `low` and `high` in its own space, placed by
+    // `placement`, stands in the town and not in one of its walls.
+    static bool IsBodyInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement);
     // Where a body bounded by `low` and `high` in its own space, placed by
     // `placement`, starts clear of every moving body: `shift` moves it there
     // (zero when it is clear where it is); false when no clear place lies

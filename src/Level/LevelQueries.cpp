@@ -151,6 +151,10 @@ private:
         const NxVec3 move(step.x, step.y, step.z);
         NxBounds3 moved;
         moved.set(m_Wanted.min + move, m_Wanted.max + move);
+        // Room beside a body is no room when it lies in the town's wall.
+        if (!CLevel::IsInsideTown(D3DXVECTOR3(moved.min.x, moved.min.y, moved.min.z),
+                                  D3DXVECTOR3(moved.max.x, moved.max.y, moved.max.z)))
+            return false;
         return !m_Scene.checkOverlapAABB(moved, NX_DYNAMIC_SHAPES, SPAWN_BLOCKING_GROUPS);
     }
 
@@ -250,9 +254,29 @@ bool CLevel::RemoveAgent(CAIControllerSet* agent)
 
 bool CLevel::IsInsideTown(const D3DXVECTOR3& point)
 {
+    return IsInsideTown(point, point);
+}
+
+bool CLevel::IsBodyInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement)
+{
+    const NxBounds3 placed = PlacedBounds(low, high, placement);
+    return IsInsideTown(D3DXVECTOR3(placed.min.x, placed.min.y, placed.min.z),
+                        D3DXVECTOR3(placed.max.x, placed.max.y, placed.max.z));
+}
+
+bool CLevel::IsInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high)
+{
+    // Written so that a NaN anywhere is outside.
+    if (!(low.y >= -TOWN_HEIGHT_REACH && high.y <= TOWN_HEIGHT_REACH))
+        return false;
+    D3DXVECTOR3 wallLow;
+    D3DXVECTOR3 wallHigh;
+    if (g_Physics.GetWalledGround(wallLow, wallHigh))
+        return low.x >= wallLow.x && high.x <= wallHigh.x && low.z >= wallLow.z && high.z <= wallHigh.z;
+    // Before the ground stands, the frame of the sector grids is all there is.
     int column = 0;
     int row = 0;
-    return CCarGrid::CellOf(point, column, row) && point.y >= -TOWN_HEIGHT_REACH && point.y <= TOWN_HEIGHT_REACH;
+    return CCarGrid::CellOf(low, column, row) && CCarGrid::CellOf(high, column, row);
 }
 
 bool CLevel::IsRoomToSpawn(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement)

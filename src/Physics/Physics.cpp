@@ -82,8 +82,8 @@ void HeightRange(const float* pHeights, size_t count, float& lowest, float& high
 }
 
 // The four walls just outside the ground's sides, each overlapping its
-// neighbours at the corners. Rays pass through them: they stop bodies, not
-// shots or the camera.
+// neighbours at the corners. Rays pass through them: they stop every body,
+// thrown and fired ones too, but not bullets or the camera.
 std::array<NxBoxShapeDesc, BORDER_SIDES> BorderWalls(float lowX, float highX, float lowZ, float highZ, float lowY,
                                                      float highY)
 {
@@ -155,6 +155,8 @@ CPhysics::CPhysics()
     : m_bEnabled(true),
       m_fTimeScale(DEFAULT_TIME_SCALE),
       m_pTerrainActor(nullptr),
+      m_vWalledLow(0.0f, 0.0f, 0.0f),
+      m_vWalledHigh(0.0f, 0.0f, 0.0f),
       m_pTerrainLink(nullptr),
       m_pSimulator(nullptr),
       m_pSDK(nullptr),
@@ -322,9 +324,10 @@ bool CPhysics::CreateTerrainActor(uint32_t samplesPerRow, uint32_t rows, float s
     float lowY = 0.0f;
     float highY = 0.0f;
     HeightRange(pHeights, vertexCount, lowY, highY);
+    const D3DXVECTOR3 walledLow(origin.x, 0.0f, origin.z);
+    const D3DXVECTOR3 walledHigh(origin.x + (samplesPerRow - 1) * spacing, 0.0f, origin.z + (rows - 1) * spacing);
     std::array<NxBoxShapeDesc, BORDER_SIDES> walls =
-        BorderWalls(origin.x, origin.x + (samplesPerRow - 1) * spacing, origin.z, origin.z + (rows - 1) * spacing,
-                    lowY, highY);
+        BorderWalls(walledLow.x, walledHigh.x, walledLow.z, walledHigh.z, lowY, highY);
     for (NxBoxShapeDesc& wall : walls)
         desc.shapes.push_back(&wall);
     m_pTerrainActor = m_pScene->createActor(desc);
@@ -333,8 +336,21 @@ bool CPhysics::CreateTerrainActor(uint32_t samplesPerRow, uint32_t rows, float s
         return false;
     }
     SetActorUserData(m_pTerrainActor, &m_pTerrainLink);
+    m_vWalledLow = walledLow;
+    m_vWalledHigh = walledHigh;
     m_TerrainVertices = std::move(vertices);
     m_TerrainIndices = std::move(indices);
+    return true;
+}
+
+bool CPhysics::GetWalledGround(D3DXVECTOR3& low, D3DXVECTOR3& high) const
+{
+    if (m_pTerrainActor == nullptr)
+        return false;
+    low.x = m_vWalledLow.x;
+    low.z = m_vWalledLow.z;
+    high.x = m_vWalledHigh.x;
+    high.z = m_vWalledHigh.z;
     return true;
 }
 

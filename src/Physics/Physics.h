@@ -77,6 +77,10 @@ public:
     NxPhysicsSDK* GetSDK() const { return m_pSDK; }
     NxScene* GetScene() const { return m_pScene; }
     NxActor* GetTerrainActor() const { return m_pTerrainActor; }
+    // The ground within its walls, on x and z (`low` and `high` hold the
+    // walls' inner faces; y is left as it is); false while there is no
+    // terrain actor, and so no walls.
+    bool GetWalledGround(D3DXVECTOR3& low, D3DXVECTOR3& high) const;
     neSimulator* GetSimulator() const { return m_pSimulator; }
 
 private:
@@ -85,6 +89,9 @@ private:
     bool m_bEnabled;
     float m_fTimeScale;
     NxActor* m_pTerrainActor;
+    // The walls' inner faces, kept as the terrain actor is made.
+    D3DXVECTOR3 m_vWalledLow;
+    D3DXVECTOR3 m_vWalledHigh;
     // The terrain actor's link: it stays null, so terrain contacts have no object.
     CCollidableObject* m_pTerrainLink;
     std::vector<neRigidBody*> m_ParkedBodies;

@@ -1,6 +1,7 @@
 // Shots in a real scene: a bullet's ray into a crate, a grenade that bounces
 // and explodes among crates.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -95,6 +96,37 @@ TEST_F(PhysicsProjectile, ABulletHitsTheCrateBeyondItsLauncherAndAHiddenBox)
     EXPECT_TRUE(shot->IsFinished());
     m_Pool.Update();
     EXPECT_EQ(0u, m_Pool.GetLiveCount()) << "recycled on the next update";
+}
+
+// The ground's walls (its north one at z = 100) stop whatever flies with a
+// body, as they stop people and cars: a grenade thrown at one bounces back
+// off it, where a bullet's ray flies on.
+TEST_F(PhysicsProjectile, AGrenadeThrownAtTheGroundsWallBouncesBackOffIt)
+{
+    const float wall = 100.0f;
+    TempDir dir;
+    dir.Write("Scripts/Collision/Grenade.txt", "Start BoxMin -0.06 -0.06 -0.06 BoxMax 0.06 0.06 0.06 EndBox\n");
+    CProjectile grenade;
+    {
+        ScopedWorkingDir inDir(dir.Path());
+        grenade = Load("Projectile Grenade Asset_Type Game ProjectileType BOMB Mass 0.4 "
+                       "CollisionData Scripts\\Collision\\Grenade.txt CalculateRadius NumStages 1 "
+                       "Stage 0 DamageType COLLISION SpawnPhysics True Delay 5000 DelayFlags DELETE_SELF");
+    }
+    CProjectile* thrown = m_Pool.Spawn(grenade);
+    thrown->Launch(FacingZ(D3DXVECTOR3(10.0f, 1.0f, 95.0f)));
+    NxActor* body = thrown->m_PhysicsObject.m_pActor;
+    ASSERT_NE(nullptr, body);
+    body->setLinearVelocity(NxVec3(0, 3.0f, 20.0f));
+
+    float furthest = 0.0f;
+    RunFrames(90, [&] {
+        StepPool();
+        furthest = std::max(furthest, body->getGlobalPosition().z);
+    });
+    EXPECT_GT(furthest, wall - 1.0f) << "thrown up to the wall";
+    EXPECT_LT(furthest, wall);
+    EXPECT_LT(body->getGlobalPosition().z, furthest - 1.0f) << "and back off it";
 }
 
 TEST_F(PhysicsProjectile, AGrenadeBouncesThenExplodesOnceAmongTheCrates)

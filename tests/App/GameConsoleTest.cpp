@@ -4,6 +4,7 @@
 // shipped town; a typed SET QUIT ends the game.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -84,6 +85,45 @@ bool Printed(const std::string& text)
         if (output.Line(i) == text)
             return true;
     return false;
+}
+
+bool PrintedStarting(const std::string& start)
+{
+    const CLineRing& output = g_Console.GetOutput();
+    for (int32_t i = 0; i < CLineRing::LINE_COUNT; ++i)
+        if (output.Line(i).rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+// The agent a typed AI SPAWN made: on the frame the console tells its index,
+// the agent nearest the point it was told to stand on. The town's own people
+// and traffic come and go about it, so it need not be the last in the list.
+const CAIControllerSet* s_pSpawned = nullptr;
+
+D3DXVECTOR3 AgentPosition(const CAIControllerSet& agent)
+{
+    if (const CCar* car = agent.GetCar()) {
+        const D3DXMATRIX& world = car->m_Body.GetWorldMatrix();
+        return D3DXVECTOR3(world._41, world._42, world._43);
+    }
+    const CGameActor* actor = agent.GetActor();
+    return actor != nullptr ? actor->m_Model.m_vPosition : D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX);
+}
+
+const CAIControllerSet* SpawnedAgent(const D3DXVECTOR3& at)
+{
+    if (s_pSpawned != nullptr || !PrintedStarting("AI Entity Index: "))
+        return s_pSpawned;
+    float nearestSq = FLT_MAX;
+    for (const CAIControllerSet* agent : g_pLevel->GetAgents()) {
+        const D3DXVECTOR3 gap = AgentPosition(*agent) - at;
+        if (D3DXVec3LengthSq(&gap) < nearestSq) {
+            nearestSq = D3DXVec3LengthSq(&gap);
+            s_pSpawned = agent;
+        }
+    }
+    return s_pSpawned;
 }
 
 // The developer scripts, run as if typed, once the typed SETPOS has moved
@@ -192,6 +232,7 @@ const int STEADY_LAST_FRAME = 60 * STEADY_FRAMES_PER_SECOND;
 // A car spawned from the console on road node 0 of the town, sent along
 // its lane to node 1 (then on to 2 and 3), then told to idle.
 const size_t ROUTE[] = {1, 2, 3};
+const D3DXVECTOR3 CAR_SPAWN(300.0f, 0.0f, 97.0f);
 
 struct Traffic {
     // The frame the car was sent off, and the frame it passed the route's end.
@@ -216,9 +257,10 @@ size_t RoadIndex(const cRoadnode* node)
 // The nodes the console's car has driven past, in order; true once it rests.
 bool FollowSpawnedCar()
 {
-    if (g_pLevel->GetAgents().empty())
+    const CAIControllerSet* spawned = SpawnedAgent(CAR_SPAWN);
+    if (spawned == nullptr)
         return false;
-    const CAIControllerSet& agent = *g_pLevel->GetAgents().back();
+    const CAIControllerSet& agent = *spawned;
     const CNormalCarController& driver = *agent.GetCarController();
     const cRoadnode* node = driver.GetNavigation().m_pNode;
     if (s_Traffic.sentAt == 0 && node == g_RoadNodes.GetNode(ROUTE[0]))
@@ -245,10 +287,8 @@ int SteadyFrame(bool (*watch)())
 {
     ++s_Seen.frame;
     SetFrameTime(STEADY_FRAME_MS);
-    if (s_Seen.frame == 1) {
+    if (s_Seen.frame == 1)
         EnterPlay();
-        QuietThePool();
-    }
     Type();
     InGameState();
     if (watch() || s_Seen.frame == STEADY_LAST_FRAME)
@@ -264,6 +304,7 @@ int TrafficPlay()
 TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 {
     s_Traffic = Traffic();
+    s_pSpawned = nullptr;
     EXPECT_EQ(0, PlayTyping({"set ai spawn car sedan 300 0 97", "set ai car goto node 1"}, TrafficPlay));
 
     ASSERT_NE(0, s_Traffic.sentAt) << "the car was sent to node 1";
@@ -284,6 +325,7 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 // fires from 10 units ahead of it, facing away: it runs from the shot
 // toward the node it came from until its delay ends, then walks again.
 const size_t PED_START = 21;
+const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
 const float SHOT_DISTANCE = 10.0f;
 // The controller's Walk action.
@@ -387,9 +429,10 @@ void FollowRun(const CNormalPedController& walker, const D3DXVECTOR3& at)
 // it walks again after the run, or could not have.
 bool FollowSpawnedPedestrian()
 {
-    if (g_pLevel->GetAgents().empty())
+    const CAIControllerSet* spawned = SpawnedAgent(PED_SPAWN);
+    if (spawned == nullptr)
         return false;
-    const CAIControllerSet& agent = *g_pLevel->GetAgents().back();
+    const CAIControllerSet& agent = *spawned;
     const CNormalPedController* walker = agent.GetPedController();
     const CGameActor* actor = agent.GetActor();
     if (walker == nullptr || actor == nullptr)
@@ -424,6 +467,7 @@ int PedestrianPlay()
 TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromAShot)
 {
     s_Ped = Pedestrian();
+    s_pSpawned = nullptr;
     EXPECT_EQ(0, PlayTyping({"set ai spawn ped lizard 387 0 197", "set ai ped goto node 23"}, PedestrianPlay,
                             /*closeConsole=*/true));
 

@@ -91,10 +91,13 @@ TEST(CrimeManager, InitReadsTheMaximumAndEachTypesAmountFromTheCrimeFile)
     EXPECT_NE(std::string::npos, log.find("Unknown crime type murder in Scripts\\CrimeFile.txt\n")) << log;
 }
 
-// A maximum past the levels the game counts in whole steps is taken as the
-// largest it does, logged naming the file; a maximum above the player's cap
+// The maximum as the file writes it after a first "MaxWantedLevel 6". One
+// past the levels the game counts in whole steps is taken as the largest it
+// does; one below 1, by which nobody could be wanted and the pool could not
+// count its police, or one that is not a number, is refused and the 6
+// holds. Either is logged naming the file; a maximum above the player's cap
 // of 10 still holds for others.
-TEST(CrimeManager, AMaximumTooLargeToCountIsTakenAsTheLargestAndLogged)
+TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLogged)
 {
     TempDir dir;
     ScopedWorkingDir cwd(dir.Path());
@@ -105,10 +108,21 @@ TEST(CrimeManager, AMaximumTooLargeToCountIsTakenAsTheLargestAndLogged)
     const struct {
         const char* written;
         float read;
-    } cases[] = {{"20", 20.0f}, {"4294967295", 16777216.0f}, {"1e30", 16777216.0f}, {"1e309", 16777216.0f}};
+        const char* logged;
+    } cases[] = {
+        {"20", 20.0f, nullptr},
+        {"4294967295", 16777216.0f, "is too large, 16777216 used"},
+        {"1e30", 16777216.0f, "is too large, 16777216 used"},
+        {"1e309", 16777216.0f, "is too large, 16777216 used"},
+        {"-1", 6.0f, "is below 1, refused"},
+        {"0", 6.0f, "is below 1, refused"},
+        {"0.99", 6.0f, "is below 1, refused"},
+        {"nan", 6.0f, "is not a number, refused"},
+        {"six", 6.0f, "is not a number, refused"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
-        dir.Write("Scripts/CrimeFile.txt", std::string("MaxWantedLevel ") + c.written + "\n");
+        dir.Write("Scripts/CrimeFile.txt", std::string("MaxWantedLevel 6\nMaxWantedLevel ") + c.written + "\n");
         CCrimeManager crimes;
         crimes.Init();
         EXPECT_EQ(c.read, crimes.MaxWantedLevel);
@@ -116,11 +130,13 @@ TEST(CrimeManager, AMaximumTooLargeToCountIsTakenAsTheLargestAndLogged)
     g_PlayerActor = previousPlayer;
     g_Log.Shutdown();
     const std::string log = dir.Read("log.txt");
-    EXPECT_EQ(std::string::npos, log.find("MaxWantedLevel 20 ")) << log;
-    for (const char* written : {"4294967295", "1e30", "1e309"})
-        EXPECT_NE(std::string::npos, log.find(std::string("MaxWantedLevel ") + written +
-                                              " in Scripts\\CrimeFile.txt is too large, 16777216 used\n"))
-            << log;
+    for (const auto& c : cases) {
+        const std::string line = std::string("MaxWantedLevel ") + c.written + " in Scripts\\CrimeFile.txt ";
+        if (c.logged == nullptr)
+            EXPECT_EQ(std::string::npos, log.find(line)) << log;
+        else
+            EXPECT_NE(std::string::npos, log.find(line + c.logged + "\n")) << log;
+    }
 }
 
 TEST(CrimeManager, WithoutTheCrimeFileStartUpStops)

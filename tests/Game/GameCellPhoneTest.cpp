@@ -17,16 +17,18 @@
 #include "Game/CellPhone.h"
 #include "Level/GameTimer.h"
 #include "support/GameFolderCopy.h"
+#include "support/GameProbe.h"
+#include "support/PlayerHands.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
 #include "support/SdlEvents.h"
 
 namespace {
 
+using GameProbe::PlayerPosition;
+
 const uint32_t FRAME_MS = 16;
 const int LAST_FRAME = 4000;
-// A press as a hand makes it.
-const int PRESS_FRAMES = 6;
 const int SETTLE_FRAMES = 10;
 const int WALK_FRAMES = 40;
 
@@ -52,17 +54,7 @@ Seen s_Seen;
 // Presses `key` and lets it go; true once the phone has seen it.
 bool Press(SDL_Scancode key, int frame)
 {
-    if (frame == 0)
-        PushKey(key, true);
-    if (frame == PRESS_FRAMES)
-        PushKey(key, false);
-    return frame >= PRESS_FRAMES + SETTLE_FRAMES;
-}
-
-D3DXVECTOR3 PlayerPosition()
-{
-    const D3DXMATRIX& world = g_PlayerActor->m_Model.m_matWorld;
-    return D3DXVECTOR3(world._41, world._42, world._43);
+    return PressKey(key, frame, SETTLE_FRAMES);
 }
 
 bool IsDialling()

@@ -58,6 +58,31 @@ protected:
     }
 };
 
+// The test ground is walled in along 0 and 128 on x and z: a save that
+// would start the player beyond a wall, or inside one, is refused whole.
+TEST_F(SavedProgressLevel, ASaveThatStartsThePlayerBeyondOrInTheGroundsWallsIsRefused)
+{
+    LoadLevel("Terrain Ground\n");
+    const struct {
+        const char* position;
+        bool reads;
+    } cases[] = {
+        {"12 0.5 20", true},
+        {"127 0.5 1", true},
+        {"-20 0.5 20", false},
+        {"20 0 140", false},
+        {"0.1 0.5 20", false},
+        {"64 0.5 127.95", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        m_Dir.Write("Saves/2.txt", std::string("MissionsOpen\n\nExtrasOpen\n\nStartingPos: ") + c.position +
+                                       "\nTimeStamp: 04/22/05 13:05:09");
+        CProgressData read;
+        EXPECT_EQ(c.reads, LoadProgress("Saves\\2.txt", read));
+    }
+}
+
 TEST_F(SavedProgressLevel, RebuildsTheLevelAndPutsThePlayerBackWhereTheSaveWasMade)
 {
     CLevel& level = LoadLevel("Terrain Ground\nWeapon Gun PosMatrix " + At(5, 0.3f, 5) + "\n");

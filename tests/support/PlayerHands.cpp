@@ -202,6 +202,13 @@ void PlayerHands::HoldButton(Uint8 button, bool down)
     held = down;
 }
 
+bool PressKey(SDL_Scancode key, int frame, int settle)
+{
+    if (frame == 0 || frame == PRESS_FRAMES)
+        PushKey(key, frame == 0);
+    return frame >= PRESS_FRAMES + settle;
+}
+
 bool GetInto(const CCar* car, int frame, bool& seated)
 {
     if (frame == 0 || frame == PRESS_FRAMES)

@@ -85,6 +85,9 @@ private:
 
 // A key or button a hand presses is held this many frames, then up as long.
 enum { PRESS_FRAMES = 6 };
+// `key` pressed at a stage's frame 0 and let go PRESS_FRAMES later; true
+// once the game has had `settle` frames more to act on it.
+bool PressKey(SDL_Scancode key, int frame, int settle);
 // F pressed at a stage's frame 0 and let go PRESS_FRAMES later; `seated`
 // says whether the player sits in `car`. True once he does and F is up.
 bool GetInto(const CCar* car, int frame, bool& seated);

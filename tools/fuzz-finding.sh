@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Tells whether a fuzz target's failed run found a fault:
+#   tools/fuzz-finding.sh <target binary> <its log> <time limit in seconds>
+# Exits 0 when it did, 1 when it did not, and says which on stdout.
+#
+# libFuzzer's time limit is wall-clock: on a loaded machine an input that
+# runs well within it alone can pass it. So a timeout is a finding only when
+# it repeats: its input is run once more, alone, under the same limit. A
+# real hang hangs again; a crash, a sanitizer's report, a leak or running
+# out of memory is a finding at once.
+set -uo pipefail
+
+binary="$1"
+log="$2"
+limit="$3"
+
+if ! grep -q "ERROR: libFuzzer: timeout after" "$log"; then
+    echo "a fault other than a timeout"
+    exit 0
+fi
+input="$(sed -n 's/.*Test unit written to \(.*timeout-[0-9a-f]*\)$/\1/p' "$log" | tail -n 1)"
+if [ -z "$input" ] || [ ! -f "$input" ]; then
+    echo "a timeout whose input was not kept"
+    exit 0
+fi
+if "$binary" -timeout="$limit" -rss_limit_mb=512 -artifact_prefix="$(dirname "$input")/again-" "$input" \
+    >"$log.again" 2>&1; then
+    echo "a timeout that did not repeat alone: $input ran within ${limit} s"
+    rm -f "$input"
+    exit 1
+fi
+echo "a timeout that repeats alone: $input"
+exit 0
