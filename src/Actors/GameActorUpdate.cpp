@@ -413,8 +413,8 @@ bool CGameActor::OnContact(CCollidableObject* pOther, NxContactPair* pPair)
 // A car driving into a person shoves him sideways off its line, to the side
 // he stands on, at its own speed: pressed against its nose he would ride
 // along for as long as it drove on, and at half that speed a chaser that
-// steers after him still keeps him there. The shove goes through
-// the pending push, raised only as far as this car needs, so that several
+// steers after him still keeps him there. The shove goes through the
+// pending push, raised only as far as this car needs, so that several
 // contacts in one frame shove once.
 void CGameActor::GiveWayTo(const CCollidableObject& car)
 {

@@ -3,8 +3,8 @@
 // chaser, which steers after him. A car that strikes him knocks him off its
 // line, never carries him along, and hurts him only when it is fast.
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -17,7 +17,6 @@
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Core/AssetManager.h"
-#include "Core/Clock.h"
 #include "Level/Level.h"
 
 namespace {
