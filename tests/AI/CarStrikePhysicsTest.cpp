@@ -177,7 +177,7 @@ TEST_P(PhysicsCarStrike, TheCarKnocksHimOffItsLineAndNeverCarriesHim)
         EXPECT_LE(D3DXVec3Length(&moved), NUDGED_AWAY) << "not thrown far";
 }
 
-INSTANTIATE_TEST_SUITE_P(OnFlatGround, PhysicsCarStrike,
+INSTANTIATE_TEST_SUITE_P(PhysicsOnFlatGround, PhysicsCarStrike,
                          testing::Values(Strike{"DrivenStraightAt35Mph", false, 35.0f * MPH, 10.0f, true},
                                          Strike{"NudgingAtWalkingPace", false, 2.0f, 30.0f, false},
                                          Strike{"TheBombRunsChaser", true, 0.0f, 20.0f, true}),
