@@ -364,10 +364,11 @@ void CNormalCarController::StopForLight(const Pose& pose)
 // The light stops the car where its stopping distance ends, up to 25 m
 // short of the node it is over: the car rolls on slowly toward the node,
 // steering for it, and stands just short of it (or once it has passed it).
+// It stands too while a person or a car is ahead of it on the way there.
 void CNormalCarController::RollUpToStopLine(const Pose& pose)
 {
     const D3DXVECTOR3* line = GetTarget();
-    if (line == nullptr) {
+    if (line == nullptr || IsPersonAhead(pose) || IsCarAhead(pose, CarWaitSq())) {
         Brake(WAITING_SPEED);
         return;
     }
@@ -395,24 +396,37 @@ void CNormalCarController::ChooseNextNode(const Pose& pose)
         Resume();
         return;
     }
-    const size_t count = node->GetLinkCount();
-    size_t chosen = 0;
-    if (m_DelayTimer > 0.0f) {
-        const D3DXVECTOR3 away = HorizontalDirection(pose.m_vPosition - m_AlarmPoint);
-        float best = -1.0f;
-        for (size_t link = 0; link < count; ++link) {
-            const float along =
-                Dot(away, HorizontalDirection(*node->GetLinkTarget(link)->GetPosition() - pose.m_vPosition));
-            if (along > best) {
-                best = along;
-                chosen = link;
-            }
-        }
-    } else if (count > 1) {
-        chosen = static_cast<size_t>(g_RandomTable.Next()) % count;
-    }
-    SetRoadNode(node->GetLinkTarget(chosen), m_Navigation.m_NodeFlag);
+    cRoadnode* next = m_DelayTimer > 0.0f ? LinkLeadingAway(*node, pose) : NextNode();
+    SetRoadNode(next, m_Navigation.m_NodeFlag);
     SetState(STATE_DRIVING_TO_NODE);
+}
+
+cRoadnode* CNormalCarController::LinkLeadingAway(const cRoadnode& node, const Pose& pose) const
+{
+    const D3DXVECTOR3 away = HorizontalDirection(pose.m_vPosition - m_AlarmPoint);
+    size_t chosen = 0;
+    float best = -1.0f;
+    for (size_t link = 0; link < node.GetLinkCount(); ++link) {
+        const float along = Dot(away, HorizontalDirection(*node.GetLinkTarget(link)->GetPosition() - pose.m_vPosition));
+        if (along > best) {
+            best = along;
+            chosen = link;
+        }
+    }
+    return node.GetLinkTarget(chosen);
+}
+
+cRoadnode* CNormalCarController::NextNode()
+{
+    const cRoadnode* node = m_Navigation.m_pNode;
+    if (node == nullptr || node->GetLinkCount() == 0)
+        return nullptr;
+    if (m_Navigation.m_pNextNode != nullptr)
+        return m_Navigation.m_pNextNode;
+    const size_t count = node->GetLinkCount();
+    const size_t chosen = count > 1 ? static_cast<size_t>(g_RandomTable.Next()) % count : 0;
+    m_Navigation.m_pNextNode = node->GetLinkTarget(chosen);
+    return m_Navigation.m_pNextNode;
 }
 
 // --- Obstacles and waiting
@@ -436,7 +450,7 @@ void CNormalCarController::CheckObstacles(const Pose& pose)
 }
 
 // The player on foot, or the nearest agent on foot, close ahead.
-bool CNormalCarController::IsPersonAhead(const Pose& pose) const
+bool CNormalCarController::IsPersonAhead(const Pose& pose)
 {
     const float stopping = m_pCar->GetStoppingDistance();
     const float stoppingSq = stopping * stopping;
@@ -454,9 +468,10 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose) const
 }
 
 // Straight ahead, or on the lane the car is about to drive: to its target,
-// and from a road node on along each of its links. On a bend the lane soon
-// leaves the line the car points along.
-bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const
+// and from a road node on along the link it will take there (not the
+// others: a right turn's link passes a junction's sidewalk corner). On a
+// bend the lane soon leaves the line the car points along.
+bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point)
 {
     if (IsAhead(pose.m_vPosition, pose.m_vRear, point))
         return true;
@@ -468,11 +483,8 @@ bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point
     const cRoadnode* node = m_Navigation.m_pNode;
     if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
         return false;
-    for (const cRoadLink& link : node->GetLinks()) {
-        if (IsOnStretch(point, *node->GetPosition(), *link.m_pNode->GetPosition(), LANE_HALF_WIDTH))
-            return true;
-    }
-    return false;
+    const cRoadnode* next = NextNode();
+    return next != nullptr && IsOnStretch(point, *node->GetPosition(), *next->GetPosition(), LANE_HALF_WIDTH);
 }
 
 // The player's car, near, ahead and coming straight at this one.
@@ -573,11 +585,17 @@ void CNormalCarController::WaitForCars(const Pose& pose)
         return;
     }
     const float stopping = m_pCar->GetStoppingDistance();
-    const float marginSq = stopping * stopping + CAR_MARGIN_SQ;
-    if (GetState() != STATE_STOPPING_N_WAITING && IsCarAhead(pose, std::max(CAR_STOP_SQ, marginSq)))
+    if (GetState() != STATE_STOPPING_N_WAITING &&
+        IsCarAhead(pose, std::max(CAR_STOP_SQ, stopping * stopping + CAR_MARGIN_SQ)))
         SetState(STATE_STOPPING_N_WAITING);
-    if (!IsCarAhead(pose, std::max(CAR_WAIT_SQ, marginSq)))
+    if (!IsCarAhead(pose, CarWaitSq()))
         Resume();
+}
+
+float CNormalCarController::CarWaitSq() const
+{
+    const float stopping = m_pCar->GetStoppingDistance();
+    return std::max(CAR_WAIT_SQ, stopping * stopping + CAR_MARGIN_SQ);
 }
 
 void CNormalCarController::WaitForGreen()
@@ -639,6 +657,7 @@ void CNormalCarController::SetRoadNode(cRoadnode* node, int32_t flag)
 {
     m_Navigation.m_pPreviousNode = m_Navigation.m_pNode;
     m_Navigation.m_pNode = node;
+    m_Navigation.m_pNextNode = nullptr;
     m_Navigation.m_NodeFlag = flag;
     AdvanceTarget();
     m_Navigation.m_Target = CTargetPoint::Node(node);

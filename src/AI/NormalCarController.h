@@ -45,6 +45,9 @@ public:
     struct Navigation {
         cRoadnode* m_pNode = nullptr;
         cRoadnode* m_pPreviousNode = nullptr;
+        // The node the car drives on to from m_pNode: chosen before it gets
+        // there once it has to know its lane beyond, else on arrival.
+        cRoadnode* m_pNextNode = nullptr;
         int32_t m_NodeFlag = 0;
         CTargetPoint m_Target;
         CTargetPoint m_PreviousTarget;
@@ -118,11 +121,18 @@ private:
     // second); false once at it.
     bool Brake(float downTo);
     void ChooseNextNode(const Pose& pose);
+    // The link taken on from the current node, drawn once; null without one.
+    cRoadnode* NextNode();
+    // While fleeing: the link of `node` leading most directly away from the
+    // flee point, the first of equals.
+    cRoadnode* LinkLeadingAway(const cRoadnode& node, const Pose& pose) const;
 
     // Second pass of the driving states, and the waiting states' predicates.
     void CheckObstacles(const Pose& pose);
-    bool IsPersonAhead(const Pose& pose) const;
-    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const;
+    bool IsPersonAhead(const Pose& pose);
+    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point);
+    // Squared metres within which a car ahead keeps this one waiting.
+    float CarWaitSq() const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;
     bool IsCarAhead(const Pose& pose, float withinSq) const;
     // Metres from the line from the previous target to the target, signed

@@ -366,6 +366,82 @@ TEST_F(TrafficDriver, StopsForAPersonAheadAndSoundsTheHornInItsRhythm)
     EXPECT_EQ(RoadNode(2), m_Driver.GetNavigation().m_pNode);
 }
 
+// Held by a red light 40 m short of its stop line (road node 1), the car
+// rolls up to it only while nothing stands in its way.
+TEST_F(TrafficDriver, RollsUpToARedLightsStopLineOnlyWhileNothingIsInItsWay)
+{
+    m_pCar->m_fDeceleration = 5.0f;
+    RoadNode(1)->SetLightState(cRoadnode::LIGHT_STOP);
+    const D3DXVECTOR3 at = *RoadNode(1)->GetPosition() - EAST * 40.0f;
+    Place(at, EAST, 20.0f);
+    DriveToNode(1);
+    Update();
+    ASSERT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+    SetPlayerActor(&g_Player);
+    const D3DXVECTOR3 away = ORIGIN;
+    const D3DXVECTOR3 ahead = at + EAST * 10.0f;
+    const struct {
+        const char* name;
+        D3DXVECTOR3 player;
+        bool carAhead;
+        float speed;
+        Keys keys;
+    } cases[] = {
+        {"nothing in the way", away, false, 0.0f, {GAS}},
+        {"the player ahead", ahead, false, 0.0f, {}},
+        {"the player ahead, rolling", ahead, false, 2.0f, {BRAKE}},
+        {"a car ahead", away, true, 0.0f, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Player.m_Model.SetPosition(&c.player);
+        g_Player.m_Model.UpdateWorldMatrix();
+        if (c.carAhead)
+            OtherCar(at + EAST * 8.0f, EAST);
+        Place(at, EAST, c.speed);
+        EXPECT_EQ(c.keys, Update());
+        EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+        EXPECT_EQ(Traffic::WAIT_FOR_GREEN, m_Driver.GetNavigation().m_WaitFor);
+    }
+}
+
+// Road node 1, which the car heads north for, gets a second link, to node
+// 3 to the north-west; the player stands on that link just beyond node 1.
+// The car waits for him only when it is to take that link, and takes the
+// link it looked along.
+TEST_F(TrafficDriver, WaitsForAPersonOnlyOnTheLinkItWillTake)
+{
+    RoadNode(1)->AddLink(RoadNode(3));
+    const D3DXVECTOR3 from = *RoadNode(1)->GetPosition();
+    const D3DXVECTOR3 on = from + (*RoadNode(3)->GetPosition() - from) * 0.1f;
+    SetPlayerActor(&g_Player);
+    const struct {
+        int drawn;
+        size_t next;
+        int state;
+    } cases[] = {{4, 2, Traffic::STATE_DRIVING_TO_NODE}, {5, 3, Traffic::STATE_STOPPING_N_WAITING}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        m_Driver.ClearPath();
+        g_Player.m_Model.SetPosition(&on);
+        g_Player.m_Model.UpdateWorldMatrix();
+        Place(from - NORTH * 10.0f, NORTH);
+        DriveToNode(1);
+        g_RandomTable.SetUpcoming({c.drawn});
+        Update();
+        EXPECT_EQ(c.state, State());
+        g_Player.m_Model.SetPosition(&ORIGIN);
+        g_Player.m_Model.UpdateWorldMatrix();
+        Place(from - NORTH * 2.0f, NORTH);
+        const CRandomTable before = g_RandomTable;
+        for (int update = 0; update < 4 && m_Driver.GetNavigation().m_pNode == RoadNode(1); ++update)
+            Update();
+        ASSERT_EQ(Traffic::STATE_DRIVING_TO_NODE, State());
+        EXPECT_EQ(RoadNode(c.next), m_Driver.GetNavigation().m_pNode);
+        EXPECT_EQ(0, DrawsSince(before)) << "the link looked along is taken";
+    }
+}
+
 // With S = 0 a car ahead makes the driver coast under 300 (squared), and
 // wait under 100; braking is asked for under 200 but a car not under 100
 // lets the driver go on.
