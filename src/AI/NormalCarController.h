@@ -116,6 +116,11 @@ private:
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);
     void StopForLight(const Pose& pose);
+    // While backing off what the car ran into: reverse, and true.
+    bool BackOff(float side);
+    // Starts the backing once the car has held the gas without getting
+    // anywhere for long enough.
+    void WatchForStuck();
     void RollUpToStopLine(const Pose& pose);
     // Holds the brake while faster forward than `downTo` (metres per
     // second); false once at it.
@@ -149,4 +154,7 @@ private:
 
     Navigation m_Navigation;
     CStateStack<Navigation> m_Path;
+    // Seconds the car has held the gas standing, and seconds left backing.
+    float m_fStuckTimer = 0.0f;
+    float m_fBackingTimer = 0.0f;
 };

@@ -442,6 +442,36 @@ TEST_F(TrafficDriver, WaitsForAPersonOnlyOnTheLinkItWillTake)
     }
 }
 
+// The car heads north, its target to the north-east, and goes nowhere for
+// all the gas it gives: it has run into something. After 3 s it backs off
+// for 2 s, no faster than 2 m/s, its wheels turned so that its nose swings
+// toward the target. Any state it enters, as one does to wait, starts the
+// 3 s afresh.
+TEST_F(TrafficDriver, BacksOffWhatItHasRunIntoAfterThreeSecondsOfGasWithoutGettingAnywhere)
+{
+    const Keys driving = {RIGHT, GAS};
+    const Keys backing = {BRAKE, LEFT};
+    const int stuckFrames = static_cast<int>(3.0f / FRAME_SECONDS);
+    const int backingFrames = static_cast<int>(2.0f / FRAME_SECONDS);
+    const auto framesOf = [&](const Keys& keys, int most) {
+        int frames = 0;
+        while (frames < most && Update() == keys)
+            ++frames;
+        return frames;
+    };
+    Place(CAR_AT, NORTH);
+    DriveTo(CAR_AT + D3DXVECTOR3(20.0f, 0.0f, 20.0f), 250.0f);
+    EXPECT_EQ(stuckFrames - 10, framesOf(driving, stuckFrames - 10));
+    Enter(Traffic::STATE_DRIVING_TO_POS);
+    EXPECT_NEAR(stuckFrames, framesOf(driving, 2 * stuckFrames), 2) << "afresh after a state entered";
+    Place(CAR_AT, NORTH, -2.5f);
+    EXPECT_EQ(Keys{LEFT}, Update()) << "backing faster than 2 m/s";
+    Place(CAR_AT, NORTH);
+    EXPECT_NEAR(backingFrames - 2, framesOf(backing, 2 * backingFrames), 2);
+    EXPECT_EQ(driving, Update()) << "the backing has run out";
+    EXPECT_EQ(Traffic::STATE_DRIVING_TO_POS, State());
+}
+
 // With S = 0 a car ahead makes the driver coast under 300 (squared), and
 // wait under 100; braking is asked for under 200 but a car not under 100
 // lets the driver go on.
