@@ -207,7 +207,8 @@ struct PlayerInTheWay {
 };
 const D3DXVECTOR3 FAR_OFF(-60.0f, 0.0f, -90.0f);
 
-class PhysicsTrafficMeetsThePlayer : public PhysicsTraffic, public testing::WithParamInterface<PlayerInTheWay> {
+// The player on foot, where a test puts him.
+class PhysicsTrafficWithThePlayer : public PhysicsTraffic {
 protected:
     void SetUp() override
     {
@@ -229,6 +230,9 @@ protected:
     CGameActor m_Player;
     CGameActor* m_pPreviousPlayer = nullptr;
 };
+
+class PhysicsTrafficMeetsThePlayer : public PhysicsTrafficWithThePlayer,
+                                     public testing::WithParamInterface<PlayerInTheWay> {};
 
 TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhenHeHasGone)
 {
@@ -276,6 +280,52 @@ INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
                                          PlayerInTheWay{"OnTheLoopsFarSide", D3DXVECTOR3(-4.9f, 0.0f, -46.3f),
                                                         D3DXVECTOR3(-6.4f, 0.0f, -39.4f), true}),
                          [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
+
+// The player stands on the south-west junction's north-east sidewalk corner,
+// which the right turn's link from the westbound lane's stop line (node 7)
+// to the lane going north (node 60) passes 0.71 m off. A sedan coming west
+// from node 4 waits for him only when it is to turn right there; going on
+// south (node 96) it passes him by. The draws that choose its links are
+// all odd, or all even, and high: no police car comes by at random.
+struct CornerTurn {
+    const char* name;
+    int32_t drawn;
+    size_t next;
+    bool waits;
+};
+
+class PhysicsTrafficPassesACorner : public PhysicsTrafficWithThePlayer,
+                                    public testing::WithParamInterface<CornerTurn> {};
+
+TEST_P(PhysicsTrafficPassesACorner, ACarWaitsForAPersonOnACornerOnlyWhenItTurnsPastHim)
+{
+    const D3DXVECTOR3 corner(297.0f, 0.0f, 107.0f);
+    const int walksOff = static_cast<int>(20.0f / FRAME_SECONDS);
+    PlacePlayer(corner);
+    Drive drive("Sedan", 4);
+    drive.agent = &Spawn(drive.kind, drive.start);
+    drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
+    g_RandomTable.SetUpcoming(std::vector<int32_t>(CRandomTable::TABLE_SIZE, GetParam().drawn));
+    const cRoadnode* next = g_RoadNodes.GetNode(GetParam().next);
+    bool waited = false;
+    bool turned = false;
+    for (int frame = 0; frame < walksOff + walksOff / 2 && !turned; ++frame) {
+        if (frame == walksOff)
+            PlacePlayer(FAR_OFF);
+        RunFrame();
+        drive.Follow();
+        waited = waited ||
+                 drive.agent->GetCarController()->GetState() == CNormalCarController::STATE_STOPPING_N_WAITING;
+        turned = drive.nodes.back() == next;
+    }
+    EXPECT_EQ(GetParam().waits, waited);
+    EXPECT_TRUE(turned) << "on to node " << GetParam().next;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheSouthWestJunction, PhysicsTrafficPassesACorner,
+                         testing::Values(CornerTurn{"GoingOnSouth", 32767, 96, false},
+                                         CornerTurn{"TurningRight", 32766, 60, true}),
+                         [](const testing::TestParamInfo<CornerTurn>& info) { return info.param.name; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
 // (nodes 64, 65, 66); its light is held red, then green.
@@ -428,5 +478,6 @@ TEST_F(PhysicsTrafficFlow, NoCarStandsForGoodAtAJunctionWithoutLights)
             EXPECT_GE(through[&junction].size(), 3u) << "cars through the " << junction.name << " junction";
     }
 }
+
 
 } // namespace
