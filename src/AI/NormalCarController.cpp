@@ -43,6 +43,15 @@ const float WAITING_SPEED = 0.5f;
 // many metres short of the line (its nose is about 2.3 m ahead of it).
 const float ROLLING_UP_SPEED = 1.5f;
 const float STOP_LINE_REACH = 3.5f;
+// A driving car that holds the gas yet goes no faster than STUCK_SPEED
+// (metres per second) for STUCK_SECONDS has run into a wall, a kerb or a
+// lamp post, mostly off its lane after turning about for a target behind
+// it: it backs off for BACKING_SECONDS, no faster than BACKING_SPEED, its
+// nose swinging toward the target, and drives on from there.
+const float STUCK_SPEED = 0.3f;
+const float STUCK_SECONDS = 3.0f;
+const float BACKING_SECONDS = 2.0f;
+const float BACKING_SPEED = 2.0f;
 // A point is ahead within about 10 degrees of straight on.
 const float AHEAD_COSINE = 0.985f;
 // Metres either side of the line a car drives within which a person stands
@@ -172,6 +181,8 @@ bool CNormalCarController::Init()
     CAICarController::Init();
     m_Navigation = Navigation();
     m_Path.Clear();
+    m_fStuckTimer = 0.0f;
+    m_fBackingTimer = 0.0f;
     return true;
 }
 
@@ -224,8 +235,12 @@ void CNormalCarController::OnMessage(int message, int state)
 
 // A state entered as a return takes its block back; a driving state
 // without a target or limit drives to its own (and from where it stands).
+// Standing held by what it waits for is not being stuck: every state starts
+// the watch for that afresh.
 void CNormalCarController::Enter(int state)
 {
+    m_fStuckTimer = 0.0f;
+    m_fBackingTimer = 0.0f;
     m_Path.ResumeOnEnter(*this, m_Navigation, state);
     if (state != STATE_DRIVING_TO_POS && state != STATE_DRIVING_TO_NODE)
         return;
@@ -282,12 +297,42 @@ void CNormalCarController::Drive(const Pose& pose, bool toNode)
         SetState(STATE_DECIDING_ON_NEW_POS);
     } else {
         const D3DXVECTOR3 direction = HorizontalDirection(toTarget);
-        Steer(HorizontalSide(pose.m_vRear, direction), Dot(pose.m_vRear, direction), speedSq, limitSq, distanceSq);
+        const float side = HorizontalSide(pose.m_vRear, direction);
+        if (BackOff(side))
+            return;
+        Steer(side, Dot(pose.m_vRear, direction), speedSq, limitSq, distanceSq);
+        WatchForStuck();
     }
     if (!toNode)
         return;
     KeepTrack(pose, speedSq, limitSq);
     StopForLight(pose);
+}
+
+// Backing, the wheels turn away from the target's side, which swings the
+// nose toward it.
+bool CNormalCarController::BackOff(float side)
+{
+    if (!(m_fBackingTimer > 0.0f))
+        return false;
+    m_fBackingTimer -= g_FrameTimer.GetFrameTime();
+    if (m_pCar->GetForwardSpeed() > -BACKING_SPEED)
+        Hold(CCar::ACTION_BRAKE);
+    Hold(side > 0.0f ? CCar::ACTION_TURN_RIGHT : CCar::ACTION_TURN_LEFT);
+    return true;
+}
+
+void CNormalCarController::WatchForStuck()
+{
+    if (m_Actions[CCar::ACTION_GAS] != ACTION_STATE_HELD || m_pCar->GetForwardSpeed() > STUCK_SPEED) {
+        m_fStuckTimer = 0.0f;
+        return;
+    }
+    m_fStuckTimer += g_FrameTimer.GetFrameTime();
+    if (!(m_fStuckTimer > STUCK_SECONDS))
+        return;
+    m_fStuckTimer = 0.0f;
+    m_fBackingTimer = BACKING_SECONDS;
 }
 
 void CNormalCarController::Steer(float side, float back, float speedSq, float limitSq, float distanceSq)
@@ -364,10 +409,11 @@ void CNormalCarController::StopForLight(const Pose& pose)
 // The light stops the car where its stopping distance ends, up to 25 m
 // short of the node it is over: the car rolls on slowly toward the node,
 // steering for it, and stands just short of it (or once it has passed it).
+// It stands too while a person or a car is ahead of it on the way there.
 void CNormalCarController::RollUpToStopLine(const Pose& pose)
 {
     const D3DXVECTOR3* line = GetTarget();
-    if (line == nullptr) {
+    if (line == nullptr || IsPersonAhead(pose) || IsCarAhead(pose, CarWaitSq())) {
         Brake(WAITING_SPEED);
         return;
     }
@@ -395,24 +441,37 @@ void CNormalCarController::ChooseNextNode(const Pose& pose)
         Resume();
         return;
     }
-    const size_t count = node->GetLinkCount();
-    size_t chosen = 0;
-    if (m_DelayTimer > 0.0f) {
-        const D3DXVECTOR3 away = HorizontalDirection(pose.m_vPosition - m_AlarmPoint);
-        float best = -1.0f;
-        for (size_t link = 0; link < count; ++link) {
-            const float along =
-                Dot(away, HorizontalDirection(*node->GetLinkTarget(link)->GetPosition() - pose.m_vPosition));
-            if (along > best) {
-                best = along;
-                chosen = link;
-            }
-        }
-    } else if (count > 1) {
-        chosen = static_cast<size_t>(g_RandomTable.Next()) % count;
-    }
-    SetRoadNode(node->GetLinkTarget(chosen), m_Navigation.m_NodeFlag);
+    cRoadnode* next = m_DelayTimer > 0.0f ? LinkLeadingAway(*node, pose) : NextNode();
+    SetRoadNode(next, m_Navigation.m_NodeFlag);
     SetState(STATE_DRIVING_TO_NODE);
+}
+
+cRoadnode* CNormalCarController::LinkLeadingAway(const cRoadnode& node, const Pose& pose) const
+{
+    const D3DXVECTOR3 away = HorizontalDirection(pose.m_vPosition - m_AlarmPoint);
+    size_t chosen = 0;
+    float best = -1.0f;
+    for (size_t link = 0; link < node.GetLinkCount(); ++link) {
+        const float along = Dot(away, HorizontalDirection(*node.GetLinkTarget(link)->GetPosition() - pose.m_vPosition));
+        if (along > best) {
+            best = along;
+            chosen = link;
+        }
+    }
+    return node.GetLinkTarget(chosen);
+}
+
+cRoadnode* CNormalCarController::NextNode()
+{
+    const cRoadnode* node = m_Navigation.m_pNode;
+    if (node == nullptr || node->GetLinkCount() == 0)
+        return nullptr;
+    if (m_Navigation.m_pNextNode != nullptr)
+        return m_Navigation.m_pNextNode;
+    const size_t count = node->GetLinkCount();
+    const size_t chosen = count > 1 ? static_cast<size_t>(g_RandomTable.Next()) % count : 0;
+    m_Navigation.m_pNextNode = node->GetLinkTarget(chosen);
+    return m_Navigation.m_pNextNode;
 }
 
 // --- Obstacles and waiting
@@ -436,7 +495,7 @@ void CNormalCarController::CheckObstacles(const Pose& pose)
 }
 
 // The player on foot, or the nearest agent on foot, close ahead.
-bool CNormalCarController::IsPersonAhead(const Pose& pose) const
+bool CNormalCarController::IsPersonAhead(const Pose& pose)
 {
     const float stopping = m_pCar->GetStoppingDistance();
     const float stoppingSq = stopping * stopping;
@@ -453,26 +512,29 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose) const
     return false;
 }
 
-// Straight ahead, or on the lane the car is about to drive: to its target,
-// and from a road node on along each of its links. On a bend the lane soon
-// leaves the line the car points along.
-bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const
+// On the lane the car is about to drive: to its target, and from a road
+// node on along the link it will take there (not the others: a right
+// turn's link passes a junction's sidewalk corner). Straight ahead counts
+// only as far as the target: beyond it the car turns for the next one, and
+// round a bend the line it points along leaves the lane, over the grass or
+// the sidewalk where a person who has stepped off stands.
+bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point)
 {
-    if (IsAhead(pose.m_vPosition, pose.m_vRear, point))
-        return true;
+    const bool ahead = IsAhead(pose.m_vPosition, pose.m_vRear, point);
     const D3DXVECTOR3* target = GetTarget();
     if (target == nullptr)
-        return false;
+        return ahead;
+    const D3DXVECTOR3 toPoint = Horizontal(point - pose.m_vPosition);
+    const D3DXVECTOR3 toTarget = Horizontal(*target - pose.m_vPosition);
+    if (ahead && D3DXVec3LengthSq(&toPoint) <= D3DXVec3LengthSq(&toTarget))
+        return true;
     if (IsOnStretch(point, pose.m_vPosition, *target, LANE_HALF_WIDTH))
         return true;
     const cRoadnode* node = m_Navigation.m_pNode;
     if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
         return false;
-    for (const cRoadLink& link : node->GetLinks()) {
-        if (IsOnStretch(point, *node->GetPosition(), *link.m_pNode->GetPosition(), LANE_HALF_WIDTH))
-            return true;
-    }
-    return false;
+    const cRoadnode* next = NextNode();
+    return next != nullptr && IsOnStretch(point, *node->GetPosition(), *next->GetPosition(), LANE_HALF_WIDTH);
 }
 
 // The player's car, near, ahead and coming straight at this one.
@@ -573,11 +635,17 @@ void CNormalCarController::WaitForCars(const Pose& pose)
         return;
     }
     const float stopping = m_pCar->GetStoppingDistance();
-    const float marginSq = stopping * stopping + CAR_MARGIN_SQ;
-    if (GetState() != STATE_STOPPING_N_WAITING && IsCarAhead(pose, std::max(CAR_STOP_SQ, marginSq)))
+    if (GetState() != STATE_STOPPING_N_WAITING &&
+        IsCarAhead(pose, std::max(CAR_STOP_SQ, stopping * stopping + CAR_MARGIN_SQ)))
         SetState(STATE_STOPPING_N_WAITING);
-    if (!IsCarAhead(pose, std::max(CAR_WAIT_SQ, marginSq)))
+    if (!IsCarAhead(pose, CarWaitSq()))
         Resume();
+}
+
+float CNormalCarController::CarWaitSq() const
+{
+    const float stopping = m_pCar->GetStoppingDistance();
+    return std::max(CAR_WAIT_SQ, stopping * stopping + CAR_MARGIN_SQ);
 }
 
 void CNormalCarController::WaitForGreen()
@@ -639,6 +707,7 @@ void CNormalCarController::SetRoadNode(cRoadnode* node, int32_t flag)
 {
     m_Navigation.m_pPreviousNode = m_Navigation.m_pNode;
     m_Navigation.m_pNode = node;
+    m_Navigation.m_pNextNode = nullptr;
     m_Navigation.m_NodeFlag = flag;
     AdvanceTarget();
     m_Navigation.m_Target = CTargetPoint::Node(node);

@@ -45,6 +45,9 @@ public:
     struct Navigation {
         cRoadnode* m_pNode = nullptr;
         cRoadnode* m_pPreviousNode = nullptr;
+        // The node the car drives on to from m_pNode: chosen before it gets
+        // there once it has to know its lane beyond, else on arrival.
+        cRoadnode* m_pNextNode = nullptr;
         int32_t m_NodeFlag = 0;
         CTargetPoint m_Target;
         CTargetPoint m_PreviousTarget;
@@ -113,16 +116,28 @@ private:
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);
     void StopForLight(const Pose& pose);
+    // While backing off what the car ran into: reverse, and true.
+    bool BackOff(float side);
+    // Starts the backing once the car has held the gas without getting
+    // anywhere for long enough.
+    void WatchForStuck();
     void RollUpToStopLine(const Pose& pose);
     // Holds the brake while faster forward than `downTo` (metres per
     // second); false once at it.
     bool Brake(float downTo);
     void ChooseNextNode(const Pose& pose);
+    // The link taken on from the current node, drawn once; null without one.
+    cRoadnode* NextNode();
+    // While fleeing: the link of `node` leading most directly away from the
+    // flee point, the first of equals.
+    cRoadnode* LinkLeadingAway(const cRoadnode& node, const Pose& pose) const;
 
     // Second pass of the driving states, and the waiting states' predicates.
     void CheckObstacles(const Pose& pose);
-    bool IsPersonAhead(const Pose& pose) const;
-    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point) const;
+    bool IsPersonAhead(const Pose& pose);
+    bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point);
+    // Squared metres within which a car ahead keeps this one waiting.
+    float CarWaitSq() const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;
     bool IsCarAhead(const Pose& pose, float withinSq) const;
     // Metres from the line from the previous target to the target, signed
@@ -139,4 +154,7 @@ private:
 
     Navigation m_Navigation;
     CStateStack<Navigation> m_Path;
+    // Seconds the car has held the gas standing, and seconds left backing.
+    float m_fStuckTimer = 0.0f;
+    float m_fBackingTimer = 0.0f;
 };

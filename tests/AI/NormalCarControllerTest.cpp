@@ -366,6 +366,112 @@ TEST_F(TrafficDriver, StopsForAPersonAheadAndSoundsTheHornInItsRhythm)
     EXPECT_EQ(RoadNode(2), m_Driver.GetNavigation().m_pNode);
 }
 
+// Held by a red light 40 m short of its stop line (road node 1), the car
+// rolls up to it only while nothing stands in its way.
+TEST_F(TrafficDriver, RollsUpToARedLightsStopLineOnlyWhileNothingIsInItsWay)
+{
+    m_pCar->m_fDeceleration = 5.0f;
+    RoadNode(1)->SetLightState(cRoadnode::LIGHT_STOP);
+    const D3DXVECTOR3 at = *RoadNode(1)->GetPosition() - EAST * 40.0f;
+    Place(at, EAST, 20.0f);
+    DriveToNode(1);
+    Update();
+    ASSERT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+    SetPlayerActor(&g_Player);
+    const D3DXVECTOR3 away = ORIGIN;
+    const D3DXVECTOR3 ahead = at + EAST * 10.0f;
+    const struct {
+        const char* name;
+        D3DXVECTOR3 player;
+        bool carAhead;
+        float speed;
+        Keys keys;
+    } cases[] = {
+        {"nothing in the way", away, false, 0.0f, {GAS}},
+        {"the player ahead", ahead, false, 0.0f, {}},
+        {"the player ahead, rolling", ahead, false, 2.0f, {BRAKE}},
+        {"a car ahead", away, true, 0.0f, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_Player.m_Model.SetPosition(&c.player);
+        g_Player.m_Model.UpdateWorldMatrix();
+        if (c.carAhead)
+            OtherCar(at + EAST * 8.0f, EAST);
+        Place(at, EAST, c.speed);
+        EXPECT_EQ(c.keys, Update());
+        EXPECT_EQ(Traffic::STATE_STOPPING_N_WAITING, State());
+        EXPECT_EQ(Traffic::WAIT_FOR_GREEN, m_Driver.GetNavigation().m_WaitFor);
+    }
+}
+
+// Road node 1, which the car heads north for, gets a second link, to node
+// 3 to the north-west; the player stands on that link just beyond node 1.
+// The car waits for him only when it is to take that link, and takes the
+// link it looked along.
+TEST_F(TrafficDriver, WaitsForAPersonOnlyOnTheLinkItWillTake)
+{
+    RoadNode(1)->AddLink(RoadNode(3));
+    const D3DXVECTOR3 from = *RoadNode(1)->GetPosition();
+    const D3DXVECTOR3 on = from + (*RoadNode(3)->GetPosition() - from) * 0.1f;
+    SetPlayerActor(&g_Player);
+    const struct {
+        int drawn;
+        size_t next;
+        int state;
+    } cases[] = {{4, 2, Traffic::STATE_DRIVING_TO_NODE}, {5, 3, Traffic::STATE_STOPPING_N_WAITING}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        m_Driver.ClearPath();
+        g_Player.m_Model.SetPosition(&on);
+        g_Player.m_Model.UpdateWorldMatrix();
+        Place(from - NORTH * 10.0f, NORTH);
+        DriveToNode(1);
+        g_RandomTable.SetUpcoming({c.drawn});
+        Update();
+        EXPECT_EQ(c.state, State());
+        g_Player.m_Model.SetPosition(&ORIGIN);
+        g_Player.m_Model.UpdateWorldMatrix();
+        Place(from - NORTH * 2.0f, NORTH);
+        const CRandomTable before = g_RandomTable;
+        for (int update = 0; update < 4 && m_Driver.GetNavigation().m_pNode == RoadNode(1); ++update)
+            Update();
+        ASSERT_EQ(Traffic::STATE_DRIVING_TO_NODE, State());
+        EXPECT_EQ(RoadNode(c.next), m_Driver.GetNavigation().m_pNode);
+        EXPECT_EQ(0, DrawsSince(before)) << "the link looked along is taken";
+    }
+}
+
+// The car heads north, its target to the north-east, and goes nowhere for
+// all the gas it gives: it has run into something. After 3 s it backs off
+// for 2 s, no faster than 2 m/s, its wheels turned so that its nose swings
+// toward the target. Any state it enters, as one does to wait, starts the
+// 3 s afresh.
+TEST_F(TrafficDriver, BacksOffWhatItHasRunIntoAfterThreeSecondsOfGasWithoutGettingAnywhere)
+{
+    const Keys driving = {RIGHT, GAS};
+    const Keys backing = {BRAKE, LEFT};
+    const int stuckFrames = static_cast<int>(3.0f / FRAME_SECONDS);
+    const int backingFrames = static_cast<int>(2.0f / FRAME_SECONDS);
+    const auto framesOf = [&](const Keys& keys, int most) {
+        int frames = 0;
+        while (frames < most && Update() == keys)
+            ++frames;
+        return frames;
+    };
+    Place(CAR_AT, NORTH);
+    DriveTo(CAR_AT + D3DXVECTOR3(20.0f, 0.0f, 20.0f), 250.0f);
+    EXPECT_EQ(stuckFrames - 10, framesOf(driving, stuckFrames - 10));
+    Enter(Traffic::STATE_DRIVING_TO_POS);
+    EXPECT_NEAR(stuckFrames, framesOf(driving, 2 * stuckFrames), 2) << "afresh after a state entered";
+    Place(CAR_AT, NORTH, -2.5f);
+    EXPECT_EQ(Keys{LEFT}, Update()) << "backing faster than 2 m/s";
+    Place(CAR_AT, NORTH);
+    EXPECT_NEAR(backingFrames - 2, framesOf(backing, 2 * backingFrames), 2);
+    EXPECT_EQ(driving, Update()) << "the backing has run out";
+    EXPECT_EQ(Traffic::STATE_DRIVING_TO_POS, State());
+}
+
 // With S = 0 a car ahead makes the driver coast under 300 (squared), and
 // wait under 100; braking is asked for under 200 but a car not under 100
 // lets the driver go on.

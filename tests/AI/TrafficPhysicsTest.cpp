@@ -50,10 +50,14 @@ protected:
     {
         const cRoadnode* from = g_RoadNodes.GetNode(node);
         cRoadnode* to = from->GetLinkTarget(0);
+        return SpawnAt(kind, *from->GetPosition(), *to->GetPosition() - *from->GetPosition(), to);
+    }
+    // The same standing at `at`, facing along `d`, driving to `to`.
+    CAIControllerSet& SpawnAt(const char* kind, const D3DXVECTOR3& at, const D3DXVECTOR3& d, cRoadnode* to)
+    {
         CAIControllerSet* agent = g_pLevel->AddAgent();
-        EXPECT_TRUE(agent->CreateCar(DRIVER, kind, from->GetPosition(), nullptr));
+        EXPECT_TRUE(agent->CreateCar(DRIVER, kind, &at, nullptr));
         CCar* car = agent->GetCar();
-        const D3DXVECTOR3 d = *to->GetPosition() - *from->GetPosition();
         const float length = std::hypot(d.x, d.z);
         D3DXMATRIX local = car->m_Body.GetLocalMatrix();
         local._11 = d.z / length;
@@ -187,17 +191,24 @@ TEST_F(PhysicsTraffic, EveryPoolKindComesRoundTheStartAreasTurningLoopOnItsRoad)
     }
 }
 
-// The player on foot where a car on its way round the turning loop sees him
-// ahead: on its lane short of the loop, or on the grass beyond the loop's
-// far end, where a car that coasted as it waited used to roll off the bend
-// toward him and herd him over the grass. The car stops short of him and
-// waits on its road; once he has walked off, it comes round and out.
+// The player on foot by the turning loop: on a car's lane short of the loop
+// or round it, where the car stops short of him and waits on its road, and
+// once he has walked off comes round and out; or on the grass beyond the
+// loop's far end, off the lane, where a car comes round without waiting for
+// him (one that waited used to roll off the bend toward him and herd him
+// over the grass). He may walk off only a few metres: on the loop's far
+// side, 7 m off the lane out over the sidewalk, he still stands straight
+// ahead of the waiting car, but no longer in its way.
 struct PlayerInTheWay {
     const char* where;
     D3DXVECTOR3 at;
+    D3DXVECTOR3 steppedOff;
+    bool inTheWay;
 };
+const D3DXVECTOR3 FAR_OFF(-60.0f, 0.0f, -90.0f);
 
-class PhysicsTrafficMeetsThePlayer : public PhysicsTraffic, public testing::WithParamInterface<PlayerInTheWay> {
+// The player on foot, where a test puts him.
+class PhysicsTrafficWithThePlayer : public PhysicsTraffic {
 protected:
     void SetUp() override
     {
@@ -220,6 +231,9 @@ protected:
     CGameActor* m_pPreviousPlayer = nullptr;
 };
 
+class PhysicsTrafficMeetsThePlayer : public PhysicsTrafficWithThePlayer,
+                                     public testing::WithParamInterface<PlayerInTheWay> {};
+
 TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhenHeHasGone)
 {
     const cRoadnode* out = g_RoadNodes.GetNode(120);
@@ -227,7 +241,6 @@ TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhen
     // The sedan's nose is 2.3 m ahead of its centre; a metre more to spare.
     const float nearest = 3.3f;
     const int walksOff = static_cast<int>(20.0f / FRAME_SECONDS);
-    const D3DXVECTOR3 walkedOff(-60.0f, 0.0f, -90.0f);
     PlacePlayer(GetParam().at);
     Drive drive("Sedan", 112);
     drive.agent = &Spawn(drive.kind, drive.start);
@@ -239,7 +252,7 @@ TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhen
     bool cameOut = false;
     for (int frame = 0; frame < 2 * walksOff && !cameOut; ++frame) {
         if (frame == walksOff)
-            PlacePlayer(walkedOff);
+            PlacePlayer(GetParam().steppedOff);
         RunFrame();
         drive.Follow();
         const D3DXVECTOR3 at = CarPosition(car);
@@ -250,18 +263,69 @@ TEST_P(PhysicsTrafficMeetsThePlayer, TheCarStopsShortOfHimOnItsRoadAndGoesOnWhen
                  drive.agent->GetCarController()->GetState() == CNormalCarController::STATE_STOPPING_N_WAITING;
         cameOut = std::find(drive.nodes.begin(), drive.nodes.end(), out) != drive.nodes.end();
     }
-    EXPECT_TRUE(waited);
+    EXPECT_EQ(GetParam().inTheWay, waited);
     EXPECT_GE(closest, nearest) << "stopped short of him";
     EXPECT_LE(offRoad, mostOffTheLane);
     EXPECT_TRUE(cameOut) << "came round and out once he had gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
-                         testing::Values(PlayerInTheWay{"OnTheLane", D3DXVECTOR3(40.0f, 0.0f, -57.0f)},
-                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f)},
-                                         PlayerInTheWay{"OnTheBendsWayIn", D3DXVECTOR3(-16.0f, 0.0f, -60.0f)},
-                                         PlayerInTheWay{"OnTheBendsFarEnd", D3DXVECTOR3(-2.0f, 0.0f, -74.0f)}),
+                         testing::Values(PlayerInTheWay{"OnTheLane", D3DXVECTOR3(40.0f, 0.0f, -57.0f), FAR_OFF, true},
+                                         PlayerInTheWay{"OnTheGrassBeyond", D3DXVECTOR3(-28.0f, 0.0f, -64.0f),
+                                                        FAR_OFF, false},
+                                         PlayerInTheWay{"OnTheBendsWayIn", D3DXVECTOR3(-16.0f, 0.0f, -60.0f),
+                                                        FAR_OFF, true},
+                                         PlayerInTheWay{"OnTheBendsFarEnd", D3DXVECTOR3(-2.0f, 0.0f, -74.0f),
+                                                        FAR_OFF, true},
+                                         PlayerInTheWay{"OnTheLoopsFarSide", D3DXVECTOR3(-4.9f, 0.0f, -46.3f),
+                                                        D3DXVECTOR3(-6.4f, 0.0f, -39.4f), true}),
                          [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
+
+// The player stands on the south-west junction's north-east sidewalk corner,
+// which the right turn's link from the westbound lane's stop line (node 7)
+// to the lane going north (node 60) passes 0.71 m off. A sedan coming west
+// from node 4 waits for him only when it is to turn right there; going on
+// south (node 96) it passes him by. The draws that choose its links are
+// all odd, or all even, and high: no police car comes by at random.
+struct CornerTurn {
+    const char* name;
+    int32_t drawn;
+    size_t next;
+    bool waits;
+};
+
+class PhysicsTrafficPassesACorner : public PhysicsTrafficWithThePlayer,
+                                    public testing::WithParamInterface<CornerTurn> {};
+
+TEST_P(PhysicsTrafficPassesACorner, ACarWaitsForAPersonOnACornerOnlyWhenItTurnsPastHim)
+{
+    const D3DXVECTOR3 corner(297.0f, 0.0f, 107.0f);
+    const int walksOff = static_cast<int>(20.0f / FRAME_SECONDS);
+    PlacePlayer(corner);
+    Drive drive("Sedan", 4);
+    drive.agent = &Spawn(drive.kind, drive.start);
+    drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
+    g_RandomTable.SetUpcoming(std::vector<int32_t>(CRandomTable::TABLE_SIZE, GetParam().drawn));
+    const cRoadnode* next = g_RoadNodes.GetNode(GetParam().next);
+    bool waited = false;
+    bool turned = false;
+    for (int frame = 0; frame < walksOff + walksOff / 2 && !turned; ++frame) {
+        if (frame == walksOff)
+            PlacePlayer(FAR_OFF);
+        RunFrame();
+        drive.Follow();
+        waited = waited ||
+                 drive.agent->GetCarController()->GetState() == CNormalCarController::STATE_STOPPING_N_WAITING;
+        turned = drive.nodes.back() == next;
+    }
+    EXPECT_EQ(GetParam().waits, waited);
+    EXPECT_TRUE(turned) << "on to node " << GetParam().next;
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheSouthWestJunction, PhysicsTrafficPassesACorner,
+                         testing::Values(CornerTurn{"GoingOnSouth", 32767, 96, false},
+                                         CornerTurn{"TurningRight", 32766, 60, true}),
+                         [](const testing::TestParamInfo<CornerTurn>& info) { return info.param.name; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
 // (nodes 64, 65, 66); its light is held red, then green.
@@ -343,6 +407,27 @@ const UnlitJunction* JunctionNear(const D3DXVECTOR3& at, float reach)
     return nullptr;
 }
 
+// Left standing nose to the south-west block's east wall (x = 366), 9 m off
+// the southbound lane on x = 377 with its road node (69) to the north-east,
+// a sedan turning for the node pushed along the wall, 2.3 m in 8 minutes,
+// and the pool, with the viewer this near, never took it back. It backs off
+// the wall and drives on along its lane.
+TEST_F(PhysicsTrafficFlow, ACarThatHasRunIntoAWallBacksOffAndGetsBackToItsLane)
+{
+    const cRoadnode* next = g_RoadNodes.GetNode(70);
+    const float onTheLane = 2.0f;
+    CAIControllerSet& agent =
+        SpawnAt("Sedan", D3DXVECTOR3(368.6f, 0.0f, 149.2f), D3DXVECTOR3(-1.0f, 0.0f, 0.0f), g_RoadNodes.GetNode(69));
+    bool drivesOn = false;
+    for (int frame = 0; frame < static_cast<int>(30.0f / FRAME_SECONDS) && !drivesOn; ++frame) {
+        RunGameFrame();
+        drivesOn = agent.GetCarController()->GetNavigation().m_pNode == next &&
+                   OffTheRoads(CarPosition(*agent.GetCar())) < onTheLane;
+    }
+    EXPECT_TRUE(drivesOn) << "stands at (" << CarPosition(*agent.GetCar()).x << ", "
+                          << CarPosition(*agent.GetCar()).z << ")";
+}
+
 TEST_F(PhysicsTrafficFlow, NoCarStandsForGoodAtAJunctionWithoutLights)
 {
     const float minutes = 5.0f;
@@ -393,5 +478,6 @@ TEST_F(PhysicsTrafficFlow, NoCarStandsForGoodAtAJunctionWithoutLights)
             EXPECT_GE(through[&junction].size(), 3u) << "cars through the " << junction.name << " junction";
     }
 }
+
 
 } // namespace
