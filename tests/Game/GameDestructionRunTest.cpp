@@ -1,5 +1,5 @@
 // The destruction run (mission 5) as a player plays it, on the shipped
-// content with the population quiet: put in its start circle before it
+// content in the town as the level populates it: put in its start circle before it
 // starts, he walks over the rocket launcher lying there, turns with the
 // mouse toward each parked sedan in turn and fires with the left button.
 // Nothing is placed or damaged by the test once the run is on. The run
@@ -197,7 +197,6 @@ const std::vector<PlayStage>& Stages()
         {2 * FRAMES_PER_SECOND,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  PlacePlayer(START, LAUNCHER);
                  s_bReadTexts = true;
              }
