@@ -121,7 +121,6 @@ const std::vector<PlayStage>& Stages()
         {2 * FRAMES_PER_SECOND,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  const auto* delivery = dynamic_cast<const CMission0*>(g_MissionManager.CreateMission("0"));
                  s_Truck = delivery != nullptr ? delivery->GetMissionCar() : nullptr;
                  s_Seen.truckLockedBeforeStart = s_Truck != nullptr && s_Truck->m_bBurnt;

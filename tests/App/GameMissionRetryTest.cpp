@@ -1,8 +1,8 @@
-// The whole game on a copy of the shipped folder, the town's population
-// quiet: the delivery "0" is created as the Intro's win creates it and the
-// player put at its start, where it begins. The menu key opens the pause
-// menu, Retry is clicked: the town is read again and a fresh delivery runs at
-// once with a new truck. The player walks to that truck and gets in with the
+// The whole game on a copy of the shipped folder, in the town as the level
+// populates it: the delivery "0" is created as the Intro's win creates it
+// and the player put at its start, where it begins. The menu key opens the
+// pause menu, Retry is clicked: the town is read again and a fresh delivery
+// runs at once with a new truck. The player walks to that truck and gets in with the
 // get-in key, and the delivery goes on with him at the wheel.
 
 #include <cmath>
@@ -80,7 +80,6 @@ const std::vector<PlayStage>& Stages()
         {2 * FRAMES_PER_SECOND,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  g_MissionManager.CreateMission("0");
                  PlacePlayer(DELIVERY_START, DELIVERY_START + D3DXVECTOR3(0.0f, 0.0f, 1.0f));
              }
