@@ -133,14 +133,17 @@ bool SpawnCar(std::string& arguments, CLevel& level, CLineRing& output)
         PrintLine(output, UNKNOWN_CAR);
         return false;
     }
-    D3DXVECTOR3 point;
-    if (!SpawnPoint(arguments, level, output, point))
+    D3DXVECTOR3 ground;
+    if (!SpawnPoint(arguments, level, output, ground))
         return false;
+    // Resting on its box, as a created car does: with its origin on the
+    // ground its body starts sunk in it, and Gas cannot move it until the
+    // ground has thrown it out, backward or sideways as it may.
+    const D3DXMATRIX start = CAIControllerSet::GetCarStart(*prototype, ground);
     D3DXVECTOR3 shift;
-    if (!RoomToSpawn(level, &prototype->m_CollisionObject, PlacedAt(prototype->m_Body.GetWorldMatrix(), point), output,
-                     shift))
+    if (!RoomToSpawn(level, &prototype->m_CollisionObject, start, output, shift))
         return false;
-    point += shift;
+    const D3DXVECTOR3 point = D3DXVECTOR3(start._41, start._42, start._43) + shift;
     std::unique_ptr<CCar> car = std::make_unique<CCar>(*prototype);
     car->m_Body.SetPosition(&point);
     car->m_Body.UpdateWorldMatrix();

@@ -1,9 +1,9 @@
-// The whole game on a copy of the shipped folder, the town alive about it:
-// the delivery "0" is created as the Intro's win creates it and the
-// player put at its start, where it begins. The menu key opens the pause
-// menu, Retry is clicked: the town is read again and a fresh delivery runs at
-// once with a new truck. The player walks to that truck and gets in with the
-// get-in key, and the delivery goes on with him at the wheel.
+// The whole game on a copy of the shipped folder, in the town as the level
+// populates it: the delivery "0" is created as the Intro's win creates it
+// and the player put at its start, where it begins. The menu key opens the
+// pause menu, Retry is clicked: the town is read again and a fresh delivery
+// runs at once with a new truck. The player walks to that truck and gets in
+// with the get-in key, and the delivery goes on with him at the wheel.
 
 #include <cmath>
 #include <string>

@@ -197,10 +197,8 @@ std::vector<PlayStage> SavingStages()
     return {
         {300,
          [](int frame) {
-             if (frame == 0) {
-                 QuietThePool();
+             if (frame == 0)
                  PlacePlayerFacingNorth(SOUTH_OF_SAVE_POINT);
-             }
              if (frame == 5)
                  PushKey(SDL_SCANCODE_W, true);
              if (frame <= 5 || DistanceToSavePoint() > SAVE_RADIUS * 0.5f)

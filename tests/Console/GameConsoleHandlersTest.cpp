@@ -218,6 +218,28 @@ TEST_F(GameConsoleHandlersTest, SpawnCarAddsACarAheadOrWhereTold)
     EXPECT_EQ(2u, level.GetActiveCars().size()) << "the level keeps what the console spawned";
 }
 
+// A car whose box reaches below its origin starts with the box's bottom on
+// the ground, or on the place given: sunk in the ground, Gas could not move it.
+TEST_F(GameConsoleHandlersTest, ASpawnedCarRestsOnItsBox)
+{
+    const float boxBottom = -0.5f;
+    m_Dir.Write("Scripts/Collision/BoxCar.txt", "Radius 2.5\nStart\nBoxMin -1 -0.5 -2\nBoxMax 1 1 2\nEndBox\n");
+    m_Dir.Write("Scripts/BoxCars.txt",
+                "Car BoxCar Asset_Type Game Body Empty CollisionData Scripts\\Collision\\BoxCar.txt\n");
+    LoadAssetsFromScript<CCar>("Scripts\\BoxCars.txt");
+    const struct {
+        const char* line;
+        D3DXVECTOR3 ground;
+    } cases[] = {{"SET SPAWN CAR BOXCAR", AHEAD}, {"SET SPAWN CAR BOXCAR 30 2 40", D3DXVECTOR3(30.0f, 2.0f, 40.0f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ("SPAWN set successfully", Run(c.line).at(2));
+        const CCar* car = m_pLevel->GetActiveCars().back();
+        ExpectNear(c.ground - D3DXVECTOR3(0.0f, boxBottom, 0.0f), car->m_matSpawn._41, car->m_matSpawn._42,
+                   car->m_matSpawn._43);
+    }
+}
+
 // Far from the origin a body's bound rounds to a point: beside a body there
 // the search for room cannot step, and finds none.
 TEST_F(GameConsoleHandlersTest, NoRoomIsFoundBesideABodyWhereTheSearchCannotStep)

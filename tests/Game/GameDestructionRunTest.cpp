@@ -1,7 +1,8 @@
 // The destruction run (mission 5) as a player plays it, on the shipped
-// content with the population quiet: put in its start circle before it
-// starts, he walks over the rocket launcher lying there, turns with the
-// mouse toward each parked sedan in turn and fires with the left button.
+// content in the town as the level populates it: put in its start circle
+// before it starts, he walks over the rocket launcher lying there, turns
+// with the mouse toward each parked sedan in turn and fires with the left
+// button.
 // Nothing is placed or damaged by the test once the run is on. The run
 // counts its sedans down, wins with the rockets the launcher gives and
 // grants the grenade.
@@ -105,8 +106,8 @@ D3DXVECTOR3 PositionOf(const CCar& car)
     return D3DXVECTOR3(at.x, at.y, at.z);
 }
 
-// The sedans the run parked, nearest the start first: the three nearest it
-// in the quiet town, where the level's own sedans stand further off.
+// The sedans the run parked, nearest the start first: the three nearest it,
+// where the level's own sedans stand further off.
 void FindTheSedans()
 {
     s_Sedans.clear();
@@ -197,7 +198,6 @@ const std::vector<PlayStage>& Stages()
         {2 * FRAMES_PER_SECOND,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  PlacePlayer(START, LAUNCHER);
                  s_bReadTexts = true;
              }

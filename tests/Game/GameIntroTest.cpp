@@ -13,8 +13,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "AI/AIControllerSet.h"
-#include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Core/Game.h"
 #include "Core/Window.h"
@@ -26,7 +24,6 @@
 #include "Game/MissionManager.h"
 #include "Input/InputManager.h"
 #include "Input/InGameMouse.h"
-#include "Level/Level.h"
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Windows.h"
 #include "support/FrameTime.h"
@@ -98,21 +95,6 @@ void StepBesideTheStop(float distance)
         body->setLinearVelocity(NxVec3(0.0f, 0.0f, 0.0f));
 }
 
-// Every agent but the introduction's guide is unlinked on the level's next
-// update, with the car it drives.
-void SendThePopulationAway()
-{
-    const CMissionIntro* intro = Intro();
-    const CAIControllerSet* guide = intro != nullptr ? intro->GetGuide() : nullptr;
-    for (CAIControllerSet* agent : g_pLevel->GetAgents()) {
-        if (agent == guide)
-            continue;
-        if (CCar* car = agent->GetCar())
-            car->m_bRemoved = true;
-        agent->m_u8RecycleRequested = 1;
-    }
-}
-
 // Presses Return at the start of each round of 2 x PRESS_FRAMES frames.
 void TapReturn(int frame)
 {
@@ -156,15 +138,6 @@ bool StartTalk(int frame)
 const std::vector<PlayStage>& Stages()
 {
     static const std::vector<PlayStage> stages = {
-        // The pool places nobody from now on, and the walkers and traffic
-        // it placed around the start while New Game was clicked go: a car
-        // must not carry the player or the guide off mid-talk.
-        {1,
-         [](int) {
-             QuietThePool();
-             SendThePopulationAway();
-             return true;
-         }},
         {60,
          [](int) {
              if (Intro() == nullptr || !Intro()->GetStartCinema().IsRunning())

@@ -1,6 +1,6 @@
 // Missions played to their wins as a player plays them, in the whole game on
-// a copy of the shipped folder, on a steady 16 ms frame, the town's
-// population quiet. A mission is opened as the win before it opens it, and
+// a copy of the shipped folder, on a steady 16 ms frame, in the town as the
+// level populates it. A mission is opened as the win before it opens it, and
 // the player is put in its start circle (or, for the chase, at it) before it
 // starts; from then on the test only holds keys, moves the mouse and clicks:
 // weapon training's three crates shot with the pistol it places, the bomb
@@ -95,7 +95,6 @@ PlayStage Open(const char* name, bool create, const D3DXVECTOR3& start, const D3
 {
     return {5 * FRAMES_PER_SECOND, [=](int frame) {
                 if (frame == 0) {
-                    QuietThePool();
                     if (create)
                         g_MissionManager.CreateMission(name);
                     PlacePlayer(start, facing);
@@ -424,7 +423,6 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
         // parked sedan.
         {1,
          [](int) {
-             QuietThePool();
              PlacePlayer(CHASE_START, NORTH_EAST_CORNER);
              return true;
          }},

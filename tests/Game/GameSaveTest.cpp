@@ -133,7 +133,6 @@ const std::vector<PlayStage>& Stages()
         {SETTLE_FRAMES,
          [](int frame) {
              if (frame == 0) {
-                 QuietThePool();
                  PutPlayerAt(SAVE_POINT);
                  s_Seen.listedBefore = ListedMissionNames();
              }
