@@ -758,10 +758,10 @@ bool CAIPool::AddCopCar(const std::string& driver, const std::string& car, const
     std::unique_ptr<CCar> policeCar = std::move(m_Cars.back());
     m_Cars.pop_back();
     AddPooledCopCar(std::move(policeCar));
-    // The upper-case lookup: the shipped weapon is called "pistol".
-    CWeapon* pistol = nullptr;
-    g_AssetManager.GetAssetByUpperName(POLICE_WEAPON, pistol, true);
-    auto weapon = std::make_unique<CWeapon>(*pistol);
+    // The upper-case lookup: the shipped weapon is called "PolicePistol".
+    CWeapon* prototype = nullptr;
+    g_AssetManager.GetAssetByUpperName(POLICE_WEAPON, prototype, true);
+    auto weapon = std::make_unique<CWeapon>(*prototype);
     weapon->ApplyPosMatrix();
     if (CGameActor* actor = agent->GetActor())
         actor->PickUpWeapon(std::move(weapon));

@@ -55,7 +55,8 @@ public:
     // Run speeds of pooled drivers and police, of the player's.
     static constexpr float DRIVER_RUN_SHARE = 0.8f;
     static constexpr float POLICE_RUN_SHARE = 0.9f;
-    static constexpr const char* POLICE_WEAPON = "PISTOL";
+    // The police's own weapon block, so that their pace of fire is theirs to tune.
+    static constexpr const char* POLICE_WEAPON = "POLICEPISTOL";
 
     // How many agents are out, as the collecting steps count them.
     struct Census {
@@ -89,7 +90,7 @@ public:
     // The makers: one agent (with its car) each, out of the world until an
     // update places it. A null position is next to the player. False, with
     // nothing filed, when the car kind is unknown; an unknown actor or a
-    // missing "PISTOL" is fatal.
+    // missing police weapon is fatal.
     bool AddPedestrian(const std::string& actor, const D3DXVECTOR3* pPosition);
     bool AddCar(const std::string& driver, const std::string& car, const D3DXVECTOR3* pPosition);
     void AddCopCars(const std::string& driver, const std::string& car, int count);

@@ -152,7 +152,10 @@ TEST_F(AIPoolTest, TheMakersBuildTheFixedPopulationOutOfTheWorld)
         EXPECT_TRUE(SameColour(police ? blue : green, actor.m_Material.Ambient));
         EXPECT_TRUE(SameColour(police ? blueGlow : green, actor.m_Material.Emissive));
         EXPECT_TRUE(SameColour({0.0f, 0.0f, 0.0f, 1.0f}, actor.m_Material.Specular));
-        EXPECT_EQ(police ? 1u : 0u, actor.GetWeapons().size()) << "the police carry a pistol";
+        ASSERT_EQ(police ? 1u : 0u, actor.GetWeapons().size()) << "the police carry a pistol";
+        if (police) {
+            EXPECT_EQ("PolicePistol", actor.GetWeapons()[0]->GetName()) << "their own, not the player's";
+        }
         EXPECT_EQ(police, agent.IsPoliceActive());
         if (police || i < 10) {
             EXPECT_FLOAT_EQ(RUN_SPEED * (police ? 0.9f : 0.8f), actor.m_fRunSpeed);

@@ -133,6 +133,7 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
         bool trackProj;
     } weapons[] = {
         {"pistol", WEAPON_PISTOL, "Bullet", false, false},
+        {"PolicePistol", WEAPON_PISTOL, "Bullet", false, false},
         {"Uzzi", WEAPON_UZZI, "Bullet", false, false},
         {"Grenade", WEAPON_GRENADE, "Grenade", true, false},
         {"C4", WEAPON_C4, "C4Charge", true, true},
@@ -156,6 +157,7 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
     EXPECT_EQ(0.3f, pistol.m_fRepeatDelay);
     EXPECT_EQ(D3DXVECTOR2(0.55f, 0.4f), pistol.m_vAimPos);
     EXPECT_FALSE(pistol.m_FireSFX.GetSoundFile().empty());
+    EXPECT_EQ(1.0f, Find("PolicePistol").m_fRepeatDelay) << "the police fire a shot a second";
     const CWeapon& grenade = Find("Grenade");
     EXPECT_EQ(2.0f, grenade.m_fChargeTime);
     EXPECT_EQ(4.0f, grenade.m_fMinThrowDis);

@@ -1,13 +1,17 @@
-// The warehouse as a player plays it, on a copy of the shipped folder, the
-// town's pool quiet: the mission waits at the gap in the north wall of the
-// walled block, the player walks in from the north with W and the mouse,
-// over the pistol the town leaves on the way, and into its circle. Then,
-// by the keys, mouse motion and the left button alone, he waits behind the
-// wall beside the gap for the patrols to show at it, shoots each he sees,
-// and goes on through the gap into the yard, until all three have
-// fallen and "You Win!!" shows. Once the mission runs nothing but his input
-// acts on the game. A retry there, which takes every weapon carried, finds
-// the pistol lying on the way in again, and a few steps arm him.
+// The warehouse as a player plays it, on a copy of the shipped folder, in
+// the town as the level loads it, its traffic, pedestrians and police on (a
+// fixed seed for the draws): the mission waits at the gap in the north wall
+// of the walled block; the player walks in from the north with W and the
+// mouse, over the pistol lying behind the wall west of the gap, and steps
+// into the circle. Then, by the keys, mouse motion and the left button
+// alone, he waits behind the wall for the patrols to show at the gap, shoots
+// each he sees, and goes on through the gap into the yard, until all three
+// have fallen and "You Win!!" shows. Each kill makes him wanted; he walks
+// back to his cover behind the wall and holds it, shooting the police his
+// kills bring as they come into his line, and lives. Once the mission runs
+// nothing but his input acts on the game. A retry there, which takes every
+// weapon carried and stands him in the circle, finds the pistol lying a few
+// steps away behind the wall, and he arms himself there unhurt.
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +32,13 @@
 #include "Core/Utility.h"
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
+#include "AI/AIPool.h"
+#include "Core/Clock.h"
 #include "Level/Level.h"
 #include "Physics/Physics.h"
 #include "Physics/PhysicsMath.h"
 #include "platform/novodex/NxScene.h"
+#include "platform/novodex/NxShape.h"
 #include "support/GameFolderCopy.h"
 #include "support/MenuSpots.h"
 #include "support/PlayerHands.h"
@@ -44,18 +51,24 @@ namespace {
 
 const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
-const int LAST_FRAME = 150 * FRAMES_PER_SECOND;
+const int LAST_FRAME = 230 * FRAMES_PER_SECOND;
 const char* const WAREHOUSE = "4";
 enum { ROW_POSITION = 3 };
+// The game's draws (traffic, pedestrians, the police's coming), the same
+// each run: the table is filled before the game starts.
+const uint32_t SEED = 4;
 
-// The start circle at the gap, and where the walk to it begins, north of
-// the pistol lying on the way.
+// The start circle at the gap; the cover behind the wall west of the gap,
+// where the pistol lies; and where the walk to it begins, north of it.
 const D3DXVECTOR3 WAREHOUSE_START(336.0f, 0.5f, 180.0f);
-const D3DXVECTOR3 NORTH_OF_THE_START(336.0f, 0.5f, 196.0f);
+const D3DXVECTOR3 COVER(327.0f, 0.0f, 178.0f);
+const D3DXVECTOR3 NORTH_OF_THE_COVER(327.0f, 0.5f, 196.0f);
+// Where a patrol coming out through the gap stands, at his chest's height.
+const D3DXVECTOR3 INSIDE_THE_GAP(336.0f, 1.1f, 170.0f);
 
 // The most mouse counts a hand moves in a frame while it aims.
 const int MOST_AIM_COUNTS = 10;
-// Where on a patrol the player aims: his chest.
+// Where on a foe the player aims: his chest.
 const float CHEST_HEIGHT = 1.1f;
 // The share of the aim's error a hand takes up in a frame: the view
 // follows the mouse a frame late.
@@ -64,23 +77,34 @@ const float AIM_GAIN = 0.4f;
 const int REACTION_FRAMES = FRAMES_PER_SECOND / 3;
 // The left button is held while the aim is off by less than this.
 const float FIRE_ANGLE = 0.02f;
-// The collision groups of the level's walls, as the patrols' line of fire
-// reads them.
-const NxU32 WALL_GROUPS = 2;
+// The collision groups a shot strikes.
+const NxU32 SHOT_GROUPS = 0x7fff;
 // After a retry, a pistol lies within this of the start: a few steps.
 const float MOST_STEPS_TO_THE_PISTOL = 10.0f;
+// The player's life at the start, as the shipped "Lizard" gives it.
+const float FULL_LIFE = 100.0f;
+// After the win the player stays out until the police come for him, then
+// holds his cover this long; with the seed they come well within the longer
+// time.
+const int HOLD_ONCE_THEY_CAME = 12 * FRAMES_PER_SECOND;
+const int MOST_HOLD_AFTER_THE_WIN = 50 * FRAMES_PER_SECOND;
 
 struct Seen {
     bool pistolCarried = false;
     bool started = false;
     float lowestLife = 1e9f;
     bool patrolFired = false;
+    bool policeFired = false;
+    // The frame of the fight on which a policeman first came for him; -1 never.
+    int policeCameAt = -1;
     std::vector<std::string> texts;
     bool won = false;
+    bool heldOn = false;
     bool retried = false;
     bool armedAfterRetry = true;
     float pistolFromStart = -1.0f;
     bool rearmed = false;
+    bool pistolCovered = false;
 };
 
 Seen s_Seen;
@@ -114,24 +138,37 @@ D3DXVECTOR3 PlayerAt()
 
 PlayerHands s_Hands;
 
-D3DXVECTOR3 Chest(const CGameActor& patrol)
+D3DXVECTOR3 Chest(const CGameActor& foe)
 {
-    return StandingPosition(patrol) + D3DXVECTOR3(0.0f, CHEST_HEIGHT, 0.0f);
+    return StandingPosition(foe) + D3DXVECTOR3(0.0f, CHEST_HEIGHT, 0.0f);
 }
 
-// No wall between the player's camera, where his shots start, and `point`.
-bool InSight(const D3DXVECTOR3& point)
+// The first body a shot from the player's camera toward `point` would
+// strike, past the player's own, is `target`'s, or none short of it: no
+// wall, car, nor fallen body in the way.
+bool InSight(const D3DXVECTOR3& point, const CGameActor& target)
 {
+    const int mostBodiesPassed = 4;
+    const float pastABody = 0.05f;
     D3DXVECTOR3 origin;
     D3DXVECTOR3 direction;
     g_PlayerActor->GetAimRay(&direction, &origin);
-    const D3DXVECTOR3 line = point - origin;
-    const float length = D3DXVec3Length(&line);
-    D3DXVECTOR3 unit;
-    D3DXVec3Normalize(&unit, &line);
-    NxRaycastHit hit;
-    return g_Physics.GetScene()->raycastClosestShape(NxRay(ToNxVec3(origin), ToNxVec3(unit)), NX_ALL_SHAPES, hit,
-                                                     WALL_GROUPS, length) == nullptr;
+    for (int passed = 0; passed < mostBodiesPassed; ++passed) {
+        const D3DXVECTOR3 line = point - origin;
+        const float length = D3DXVec3Length(&line);
+        D3DXVECTOR3 unit;
+        D3DXVec3Normalize(&unit, &line);
+        NxRaycastHit hit;
+        const NxShape* shape = g_Physics.GetScene()->raycastClosestShape(
+            NxRay(ToNxVec3(origin), ToNxVec3(unit)), NX_ALL_SHAPES, hit, SHOT_GROUPS, length);
+        if (shape == nullptr)
+            return true;
+        const CCollidableObject* struck = GetLinkedObject(&shape->getActor());
+        if (struck != g_PlayerActor)
+            return struck == &target;
+        origin = ToD3DXVector(hit.worldImpact) + unit * pastABody;
+    }
+    return false;
 }
 
 std::vector<CGameActor*> StandingPatrols()
@@ -171,7 +208,7 @@ struct Spot {
     int waitFrames;
 };
 const Spot ROUTE[] = {
-    {D3DXVECTOR3(327.0f, 0.0f, 178.0f), 8 * FRAMES_PER_SECOND},
+    {COVER, 5 * FRAMES_PER_SECOND},
     {D3DXVECTOR3(333.5f, 0.0f, 176.5f), 3 * FRAMES_PER_SECOND},
     {D3DXVECTOR3(333.0f, 0.0f, 170.0f), 2 * FRAMES_PER_SECOND},
     {D3DXVECTOR3(318.0f, 0.0f, 160.0f), 0},
@@ -181,55 +218,129 @@ const Spot ROUTE[] = {
 const size_t ROUTE_LENGTH = sizeof(ROUTE) / sizeof(ROUTE[0]);
 // Near enough a spot to wait there.
 const float AT_SPOT = 1.5f;
-// The player does not shoot at a patrol further off than this: the tower's
+// The player does not shoot at a foe further off than this: the tower's
 // shell stops no shot, and one through it is no fair play.
 const float SHOOTING_RANGE = 35.0f;
 
 size_t s_Spot = 0;
-// Frames a patrol has been in sight; the first shot waits for a reaction.
+// The player's life the frame before.
+float s_LifeBefore = 0.0f;
+// Frames a foe has been in sight; the first shot waits for a reaction.
 int s_SightedFrames = 0;
 int s_Waited = 0;
 
-// The nearest patrol still standing that a shot from here would reach.
-CGameActor* PatrolInSight()
+// The police on foot, still standing.
+std::vector<CGameActor*> StandingPolice()
+{
+    std::vector<CGameActor*> standing;
+    for (const std::unique_ptr<CAIControllerSet>& agent : g_pLevel->GetAIPool().GetPoliceAgents()) {
+        CGameActor* actor = agent->GetActor();
+        if (agent->m_u8InUse && actor != nullptr && actor->m_pCar == nullptr && actor->m_fCurrentLife > 0.0f)
+            standing.push_back(actor);
+    }
+    return standing;
+}
+
+// The nearest of `foes` that a shot from here would reach.
+CGameActor* NearestInSight(const std::vector<CGameActor*>& foes)
 {
     CGameActor* nearest = nullptr;
-    for (CGameActor* patrol : StandingPatrols()) {
-        if (GroundDistance(StandingPosition(*patrol), PlayerAt()) > SHOOTING_RANGE || !InSight(Chest(*patrol)))
+    for (CGameActor* foe : foes) {
+        const float distance = GroundDistance(StandingPosition(*foe), PlayerAt());
+        if (distance > SHOOTING_RANGE || !InSight(Chest(*foe), *foe))
             continue;
-        if (nearest == nullptr || GroundDistance(StandingPosition(*patrol), PlayerAt()) <
-                                      GroundDistance(StandingPosition(*nearest), PlayerAt()))
-            nearest = patrol;
+        if (nearest == nullptr || distance < GroundDistance(StandingPosition(*nearest), PlayerAt()))
+            nearest = foe;
     }
     return nearest;
 }
 
-// On along the route, waiting at each spot its time.
-void Advance()
+// A patrol or a policeman on foot that a shot from here would reach.
+CGameActor* FoeInSight()
+{
+    std::vector<CGameActor*> foes = StandingPatrols();
+    const std::vector<CGameActor*> police = StandingPolice();
+    foes.insert(foes.end(), police.begin(), police.end());
+    return NearestInSight(foes);
+}
+
+// On along the route, waiting at each spot its time; struck by a shot from
+// where he sees nobody, he goes on at once.
+void Advance(bool struck)
 {
     const Spot& spot = ROUTE[s_Spot];
-    if (!s_Hands.WalkTowards(spot.at, AT_SPOT) && s_Waited == 0)
+    if (!s_Hands.WalkTowards(spot.at, AT_SPOT) && s_Waited == 0 && !struck)
         return;
-    if (++s_Waited < spot.waitFrames || s_Spot + 1 == ROUTE_LENGTH)
+    if ((++s_Waited < spot.waitFrames && !struck) || s_Spot + 1 == ROUTE_LENGTH)
         return;
     ++s_Spot;
     s_Waited = 0;
 }
 
-// The patrols' "Fire" action, held.
-bool APatrolFires()
+// The "Fire" action held by a police controller aimed at the player.
+bool FiresAtThePlayer(const CNormalPoliceController* police)
 {
     const int fireAction = 11;
     const uint8_t held = 2;
+    return police != nullptr && police->GetTarget() == g_PlayerActor &&
+           police->GetActionCounters()[fireAction] == held;
+}
+
+bool APatrolFires()
+{
     for (CAIControllerSet* agent : Current()->GetAgents()) {
-        const CNormalPoliceController* police = agent->m_pPoliceController.get();
-        if (police != nullptr && police->GetActionCounters()[fireAction] == held)
+        if (FiresAtThePlayer(agent->m_pPoliceController.get()))
             return true;
     }
     return false;
 }
 
-// A patrol in sight is shot at where the player stands; else he goes on.
+bool ThePoliceFire()
+{
+    for (const std::unique_ptr<CAIControllerSet>& agent : g_pLevel->GetAIPool().GetPoliceAgents()) {
+        if (agent->m_u8InUse && FiresAtThePlayer(agent->m_pPoliceController.get()))
+            return true;
+    }
+    return false;
+}
+
+// A policeman chases the player in his car or on foot.
+bool ThePoliceCome()
+{
+    for (const std::unique_ptr<CAIControllerSet>& agent : g_pLevel->GetAIPool().GetPoliceAgents()) {
+        const CNormalPoliceController* police = agent->m_pPoliceController.get();
+        if (!agent->m_u8InUse || police == nullptr || police->GetTarget() != g_PlayerActor)
+            continue;
+        const int state = police->GetState();
+        if (state == CNormalPoliceController::STATE_CHASING || state == CNormalPoliceController::STATE_PURSUING_ON_FOOT)
+            return true;
+    }
+    return false;
+}
+
+// Frames since the mission started running.
+int s_FramesFought = 0;
+
+// A foe in sight is shot at where the player stands; true when there is one.
+bool ShootAFoeInSight()
+{
+    ++s_FramesFought;
+    s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
+    s_Seen.policeFired |= ThePoliceFire();
+    if (s_Seen.policeCameAt < 0 && ThePoliceCome())
+        s_Seen.policeCameAt = s_FramesFought;
+    CGameActor* target = FoeInSight();
+    if (target == nullptr) {
+        s_SightedFrames = 0;
+        s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
+        return false;
+    }
+    s_Hands.StandStill();
+    AimAndFire(Chest(*target), ++s_SightedFrames > REACTION_FRAMES);
+    return true;
+}
+
+// Until the win the player shoots what he sees, else goes on.
 bool Fight(int)
 {
     if (!IsRunning(WAREHOUSE)) {
@@ -237,17 +348,47 @@ bool Fight(int)
         s_Seen.won = Shown("You Win!!");
         return true;
     }
-    s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
     s_Seen.patrolFired |= APatrolFires();
-    CGameActor* target = PatrolInSight();
-    if (target == nullptr) {
-        s_SightedFrames = 0;
-        s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
-        Advance();
+    const bool struck = g_PlayerActor->m_fCurrentLife < s_LifeBefore;
+    s_LifeBefore = g_PlayerActor->m_fCurrentLife;
+    if (!ShootAFoeInSight())
+        Advance(struck);
+    return false;
+}
+
+// Out of the yard through the gap to the street north of it, where the
+// police drive by and see him.
+const D3DXVECTOR3 OUT_TO_THE_STREET[] = {
+    D3DXVECTOR3(334.0f, 0.0f, 165.0f),
+    D3DXVECTOR3(336.0f, 0.0f, 177.0f),
+    D3DXVECTOR3(336.0f, 0.0f, 190.0f),
+};
+const size_t OUT_TO_THE_STREET_LENGTH = sizeof(OUT_TO_THE_STREET) / sizeof(OUT_TO_THE_STREET[0]);
+size_t s_Out = 0;
+
+// After the win the player goes out to the street until the police come
+// for him, then back to his cover behind the wall, and holds it, shooting
+// the police in sight.
+bool HoldCover(int frame)
+{
+    if (g_PlayerActor->m_fCurrentLife <= 0.0f) {
+        s_Hands.LetGo();
+        return true;
+    }
+    const bool theyHadTheirTime = s_Seen.policeCameAt >= 0 && s_FramesFought - s_Seen.policeCameAt >= HOLD_ONCE_THEY_CAME;
+    if (theyHadTheirTime || frame + 1 >= MOST_HOLD_AFTER_THE_WIN) {
+        s_Hands.LetGo();
+        s_Seen.heldOn = theyHadTheirTime;
+        return true;
+    }
+    if (ShootAFoeInSight())
+        return false;
+    if (s_Seen.policeCameAt >= 0) {
+        s_Hands.WalkTowards(COVER, AT_SPOT);
         return false;
     }
-    s_Hands.StandStill();
-    AimAndFire(Chest(*target), ++s_SightedFrames > REACTION_FRAMES);
+    if (s_Hands.WalkTowards(OUT_TO_THE_STREET[s_Out], AT_SPOT) && s_Out + 1 < OUT_TO_THE_STREET_LENGTH)
+        ++s_Out;
     return false;
 }
 
@@ -257,23 +398,26 @@ bool IsCarryingAPistol()
     return weapon != nullptr && weapon->m_iWeaponID == WEAPON_PISTOL;
 }
 
-// The travel to the waiting mission and the walk over the pistol into its
-// circle: the first stages of both cases.
+// The travel to the waiting mission, the walk over the pistol and the step
+// into its circle: the first stages of both cases.
 std::vector<PlayStage> ArriveArmed()
 {
     return {
-        // Travel: the mission waits, the player north of it, facing it.
+        // Travel: the mission waits, the player north of the pistol, facing it.
         {2,
          [](int) {
-             QuietThePool();
              g_MissionManager.CreateMission(WAREHOUSE);
-             PlacePlayer(NORTH_OF_THE_START, WAREHOUSE_START);
+             PlacePlayer(NORTH_OF_THE_COVER, COVER);
              return true;
          }},
         {20 * FRAMES_PER_SECOND,
          [](int) {
-             s_Hands.WalkTowards(WAREHOUSE_START, 0.0f);
              s_Seen.pistolCarried = IsCarryingAPistol();
+             return s_Hands.WalkTowards(COVER, 0.0f) || s_Seen.pistolCarried;
+         }},
+        {20 * FRAMES_PER_SECOND,
+         [](int) {
+             s_Hands.WalkTowards(WAREHOUSE_START, 0.0f);
              if (!IsRunning(WAREHOUSE))
                  return false;
              s_Seen.started = true;
@@ -287,7 +431,20 @@ std::vector<PlayStage> FightStages()
 {
     std::vector<PlayStage> stages = ArriveArmed();
     stages.push_back({120 * FRAMES_PER_SECOND, Fight});
+    stages.push_back({MOST_HOLD_AFTER_THE_WIN, HoldCover});
     return stages;
+}
+
+// A wall of the level stands between `from` and `to`.
+bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+{
+    const NxU32 wallGroups = 2;
+    const D3DXVECTOR3 line = to - from;
+    D3DXVECTOR3 unit;
+    D3DXVec3Normalize(&unit, &line);
+    NxRaycastHit hit;
+    return g_Physics.GetScene()->raycastClosestShape(NxRay(ToNxVec3(from), ToNxVec3(unit)), NX_ALL_SHAPES, hit,
+                                                     wallGroups, D3DXVec3Length(&line)) != nullptr;
 }
 
 // Where a weapon lies: its place in the town.
@@ -318,12 +475,14 @@ bool ClickRetry(int frame)
     s_Seen.armedAfterRetry = g_PlayerActor->GetCurrentWeapon() != nullptr;
     const CWeapon* pistol = NearestLyingPistol();
     s_Seen.pistolFromStart = pistol != nullptr ? GroundDistance(LyingAt(*pistol), WAREHOUSE_START) : -1.0f;
+    s_Seen.pistolCovered = pistol != nullptr && BehindAWall(INSIDE_THE_GAP, LyingAt(*pistol));
     return true;
 }
 
 // To the nearest pistol and over it.
 bool Rearm(int)
 {
+    s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
     const CWeapon* pistol = NearestLyingPistol();
     if (IsCarryingAPistol() || pistol == nullptr) {
         s_Hands.LetGo();
@@ -351,15 +510,19 @@ int Play(const std::vector<PlayStage>& stages)
     s_Hands = PlayerHands();
     s_Spot = 0;
     s_Waited = 0;
+    s_Out = 0;
+    s_LifeBefore = 0.0f;
+    s_FramesFought = 0;
     s_SightedFrames = 0;
     g_StepTrace = ReadTexts;
+    g_RandomTable.Fill(SEED);
     int stagesEnded = 0;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, LAST_FRAME, stagesEnded)));
     g_StepTrace = nullptr;
     return stagesEnded;
 }
 
-TEST(GameWarehouseTest, ThePlayerTakesThePistolOnTheWayAndShootsTheThreePatrolsFromCover)
+TEST(GameWarehouseTest, ThePlayerShootsThePatrolsFromCoverAndHoldsItAgainstThePoliceHisKillsBring)
 {
     GameFolderCopy dir;
     const std::vector<PlayStage> stages = FightStages();
@@ -369,13 +532,16 @@ TEST(GameWarehouseTest, ThePlayerTakesThePistolOnTheWayAndShootsTheThreePatrolsF
     EXPECT_TRUE(s_Seen.started);
     EXPECT_TRUE(Shown("Stop the people in the warehouse."));
     EXPECT_TRUE(s_Seen.patrolFired) << "it was a fight";
-    EXPECT_GT(s_Seen.lowestLife, 0.0f);
     EXPECT_TRUE(s_Seen.won);
+    EXPECT_GE(s_Seen.policeCameAt, 0) << "the police came for him";
+    EXPECT_TRUE(s_Seen.policeFired) << "and fired at him";
+    EXPECT_TRUE(s_Seen.heldOn) << "and had their time at him";
+    EXPECT_GT(s_Seen.lowestLife, 0.0f);
     const std::string log = dir.Read("log.txt");
     EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
 }
 
-TEST(GameWarehouseTest, ARetryTakesThePistolAndThePlayerPicksItUpAgainByTheStart)
+TEST(GameWarehouseTest, ARetryTakesThePistolAndThePlayerArmsInCoverUnhurt)
 {
     GameFolderCopy dir;
     const std::vector<PlayStage> stages = RetryStages();
@@ -386,7 +552,9 @@ TEST(GameWarehouseTest, ARetryTakesThePistolAndThePlayerPicksItUpAgainByTheStart
     EXPECT_FALSE(s_Seen.armedAfterRetry) << "the retry reads the town again, the player's weapons cleared";
     EXPECT_GT(s_Seen.pistolFromStart, 0.0f);
     EXPECT_LT(s_Seen.pistolFromStart, MOST_STEPS_TO_THE_PISTOL);
+    EXPECT_TRUE(s_Seen.pistolCovered) << "out of the patrols' line through the gap";
     EXPECT_TRUE(s_Seen.rearmed);
+    EXPECT_EQ(FULL_LIFE, s_Seen.lowestLife) << "no patrol's shot found him on the way";
 }
 
 } // namespace

@@ -196,9 +196,9 @@ TEST_F(ShippedLevelTest, ThePoolsPrototypesAndTheWantedMaximumAreShipped)
     CGameActor* lizard = nullptr;
     g_AssetManager.GetAssetByUpperName("LIZARD", lizard, false);
     EXPECT_NE(nullptr, lizard);
-    CWeapon* pistol = nullptr;
-    g_AssetManager.GetAssetByUpperName("PISTOL", pistol, false);
-    EXPECT_NE(nullptr, pistol);
+    CWeapon* policePistol = nullptr;
+    g_AssetManager.GetAssetByUpperName("POLICEPISTOL", policePistol, false);
+    EXPECT_NE(nullptr, policePistol);
 
     ScopedWorkingDir inGame(KELM_GAME_DIR);
     CGameActor player;
