@@ -4,7 +4,6 @@
 
 #include "Actors/GameActor.h"
 #include "App/Application.h"
-#include "Level/Level.h"
 #include "Menu/MenuManager.h"
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Win32Platform.h"
@@ -54,15 +53,6 @@ int RunGameInPlay(ScreenState play)
 {
     s_Play = play;
     return RunGameScripted(EnterScriptedPlay);
-}
-
-void QuietThePool()
-{
-    if (g_pLevel == nullptr)
-        return;
-    CAIPool& pool = g_pLevel->GetAIPool();
-    for (uint32_t k = 0; k < pool.GetSectorCount(); ++k)
-        pool.GetSector(k).Clear();
 }
 
 void PlacePlayer(const D3DXVECTOR3& position, const D3DXVECTOR3& target)

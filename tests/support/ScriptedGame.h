@@ -15,12 +15,6 @@ int RunGameScripted(ScreenState scripted);
 // InGameState itself.
 int RunGameInPlay(ScreenState play);
 
-// The level's population pool places nobody from now on (its spawn nodes are
-// dropped): for whole-game tests of something else, whose frames the pool's
-// traffic and police would change, and for the console, which names agents
-// by their place in the level's list.
-void QuietThePool();
-
 // The player put on the ground at `position`, facing `target` across the
 // ground, standing still: where steering there by hand would be fragile.
 void PlacePlayer(const D3DXVECTOR3& position, const D3DXVECTOR3& target);
