@@ -84,10 +84,10 @@ const float MOST_STEPS_TO_THE_PISTOL = 10.0f;
 // The player's life at the start, as the shipped "Lizard" gives it.
 const float FULL_LIFE = 100.0f;
 // After the win the player stays out until the police come for him, then
-// holds his cover this long; with the seed they come well within the longer
-// time.
-const int HOLD_ONCE_THEY_CAME = 12 * FRAMES_PER_SECOND;
-const int MOST_HOLD_AFTER_THE_WIN = 50 * FRAMES_PER_SECOND;
+// holds his cover until they have fired at him for this long; with the seed
+// they do well within the longer time.
+const int HOLD_ONCE_THEY_FIRED = 10 * FRAMES_PER_SECOND;
+const int MOST_HOLD_AFTER_THE_WIN = 80 * FRAMES_PER_SECOND;
 
 struct Seen {
     bool pistolCarried = false;
@@ -95,6 +95,8 @@ struct Seen {
     float lowestLife = 1e9f;
     bool patrolFired = false;
     bool policeFired = false;
+    // The frame of the fight on which a policeman first fired at him; -1 never.
+    int policeFiredAt = -1;
     // The frame of the fight on which a policeman first came for him; -1 never.
     int policeCameAt = -1;
     std::vector<std::string> texts;
@@ -326,7 +328,9 @@ bool ShootAFoeInSight()
 {
     ++s_FramesFought;
     s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
-    s_Seen.policeFired |= ThePoliceFire();
+    if (s_Seen.policeFiredAt < 0 && ThePoliceFire())
+        s_Seen.policeFiredAt = s_FramesFought;
+    s_Seen.policeFired = s_Seen.policeFiredAt >= 0;
     if (s_Seen.policeCameAt < 0 && ThePoliceCome())
         s_Seen.policeCameAt = s_FramesFought;
     CGameActor* target = FoeInSight();
@@ -375,7 +379,8 @@ bool HoldCover(int frame)
         s_Hands.LetGo();
         return true;
     }
-    const bool theyHadTheirTime = s_Seen.policeCameAt >= 0 && s_FramesFought - s_Seen.policeCameAt >= HOLD_ONCE_THEY_CAME;
+    const bool theyHadTheirTime =
+        s_Seen.policeFiredAt >= 0 && s_FramesFought - s_Seen.policeFiredAt >= HOLD_ONCE_THEY_FIRED;
     if (theyHadTheirTime || frame + 1 >= MOST_HOLD_AFTER_THE_WIN) {
         s_Hands.LetGo();
         s_Seen.heldOn = theyHadTheirTime;
