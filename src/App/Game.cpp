@@ -1,5 +1,7 @@
 #include "Core/Game.h"
 
+#include "App/ScreenStates.h"
+
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Actors/Projectile.h"
@@ -173,6 +175,8 @@ void CGame::TakeControls()
     g_InGameMouse.SetCursor(PLAY_POINTER);
     if (g_pLevel != nullptr)
         g_pLevel->SetState(CLevel::STATE_PLAYING);
+    // Play left from the free camera had taken the player's controller away.
+    SetPlayerDriver(&g_LocalController);
     g_pActiveCamera = &g_GameCamera;
     g_GameCamera.m_pController = &g_LocalController;
     g_FreeCamera.m_pController = nullptr;

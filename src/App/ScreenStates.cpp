@@ -110,6 +110,13 @@ void UpdateLevel()
         g_pLevel->Update();
 }
 
+void OpenInGameMenu()
+{
+    g_MenuManager.OpenOverPlay(IN_GAME_MENU);
+}
+
+} // namespace
+
 void SetPlayerDriver(CController* driver)
 {
     if (g_PlayerActor == nullptr)
@@ -118,13 +125,6 @@ void SetPlayerDriver(CController* driver)
     if (g_PlayerActor->m_pCar != nullptr)
         g_PlayerActor->m_pCar->SetController(driver);
 }
-
-void OpenInGameMenu()
-{
-    g_MenuManager.OpenOverPlay(IN_GAME_MENU);
-}
-
-} // namespace
 
 void ToggleFreeCamera()
 {

@@ -210,6 +210,15 @@ TEST_P(FreeCameraToggle, TheLocalControllerMovesToTheFreeCameraAndBack)
     ExpectDriving(&g_LocalController, g_GameCamera, g_FreeCamera);
 }
 
+// The pause menu's Load Game (or Quit and Continue) taken from the free
+// camera: the player must not be left standing without his controls.
+TEST_P(FreeCameraToggle, PlayEnteredFromTheFreeCameraGivesThePlayerHisControllerBack)
+{
+    ToggleFreeCamera();
+    g_Game.EnterPlay();
+    ExpectDriving(&g_LocalController, g_GameCamera, g_FreeCamera);
+}
+
 INSTANTIATE_TEST_SUITE_P(OnFootAndInACar, FreeCameraToggle, ::testing::Values(false, true));
 
 TEST(MenuKey, OpensTheInGameMenuClosesTheSaveScreenAndOtherwiseReportsBack)
