@@ -134,6 +134,7 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
     } weapons[] = {
         {"pistol", WEAPON_PISTOL, "Bullet", false, false},
         {"PolicePistol", WEAPON_PISTOL, "Bullet", false, false},
+        {"PatrolPistol", WEAPON_PISTOL, "PatrolBullet", false, false},
         {"Uzzi", WEAPON_UZZI, "Bullet", false, false},
         {"Grenade", WEAPON_GRENADE, "Grenade", true, false},
         {"C4", WEAPON_C4, "C4Charge", true, true},
@@ -158,6 +159,16 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
     EXPECT_EQ(D3DXVECTOR2(0.55f, 0.4f), pistol.m_vAimPos);
     EXPECT_FALSE(pistol.m_FireSFX.GetSoundFile().empty());
     EXPECT_EQ(1.0f, Find("PolicePistol").m_fRepeatDelay) << "the police fire a shot a second";
+    // The warehouse is won from cover because its patrols fire slower and
+    // hit softer than the player: a shot a second, for 10 against his 25.
+    const CWeapon& patrol = Find("PatrolPistol");
+    EXPECT_EQ(1.0f, patrol.m_fRepeatDelay);
+    const auto hitDamage = [](const CWeapon& weapon) {
+        const CProjectileStage* hit = weapon.m_pProjectilePrototype->GetStage(1);
+        return hit != nullptr ? hit->m_fDamage : 0.0f;
+    };
+    EXPECT_EQ(10.0f, hitDamage(patrol));
+    EXPECT_EQ(25.0f, hitDamage(pistol));
     const CWeapon& grenade = Find("Grenade");
     EXPECT_EQ(2.0f, grenade.m_fChargeTime);
     EXPECT_EQ(4.0f, grenade.m_fMinThrowDis);
