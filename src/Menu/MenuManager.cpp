@@ -324,8 +324,11 @@ void CMenuManager::NewGame(CButton&)
     PopScreen();
 }
 
+// Play starts with the camera behind the player at its start angle, however
+// it was left looking (at the sky, at his feet) when the menu opened.
 void CMenuManager::StartPlay()
 {
+    g_GameCamera.ResetPitch();
     if (m_StartPlay != nullptr)
         m_StartPlay();
 }
@@ -371,6 +374,7 @@ void CMenuManager::Retry(CButton&)
     SpawnItems();
     if (restart)
         PlacePlayerAt(start);
+    g_GameCamera.ResetPitch();
     PopScreen();
 }
 

@@ -585,3 +585,37 @@ TEST_F(MenuPlayCommandsTest, RetryRestartsTheRunningMissionWithThePlayerAliveAtI
 }
 
 } // namespace
+
+// However the player left the camera looking (at the sky, at his feet),
+// each way back into play starts it behind him at its start angle.
+TEST_F(MenuPlayCommandsTest, EveryWayBackIntoPlayStartsTheCameraAtItsStartAngle)
+{
+    LoadAllScreens();
+    CountStarts();
+    g_MissionManager.CreateMission("Wait");
+    SaveAt(2, EVENING, SlotSpot(2));
+    g_MissionManager.Clear();
+    const float startAngle = 0.35f;
+    g_GameCamera.SetStartPitch(startAngle);
+    const struct {
+        const char* way;
+        std::vector<float> clicks;
+    } ways[] = {
+        {"Continue", {0.0f}},
+        {"a loaded slot", {0.1f, SlotY(2)}},
+        {"Retry", {0.3f}},
+    };
+    for (const auto& way : ways) {
+        for (const float pitched : {1.3744468f, -1.3744468f}) {
+            SCOPED_TRACE(std::string(way.way) + " pitched " + std::to_string(pitched));
+            g_GameCamera.m_fVerticalAngle = pitched;
+            m_Manager.PushScreen(nullptr);
+            m_Manager.PushScreen(m_Manager.FindScreen("Front"));
+            for (const float y : way.clicks)
+                Click(y);
+            ASSERT_EQ("(game)", CurrentName());
+            EXPECT_FLOAT_EQ(startAngle, g_GameCamera.m_fVerticalAngle);
+        }
+    }
+    g_GameCamera = CCamera();
+}
