@@ -33,14 +33,23 @@ TEST(CLocalControllerTest, StartsOnceAndAgainOnlyAfterShutdown)
     EXPECT_EQ(nullptr, controller.GetAgent());
 }
 
+// The input manager afresh with `device` alone in `slot`, at its default
+// bindings; the manager owns it.
+template <class Device>
+Device* AttachAlone(int slot)
+{
+    g_InputManager.Reset();
+    Device* device = new Device();
+    g_InputManager.AttachDevice(slot, std::unique_ptr<DeviceObject>(device));
+    g_InputManager.SetDefaultBindings(CInputManager::ALL_DEFAULTS);
+    return device;
+}
+
 TEST(CLocalControllerTest, HandsOutTheInputManagersArraysAndTheCursor)
 {
     TempDir folder;
     ScopedWorkingDir inFolder(folder.Path());
-    g_InputManager.Reset();
-    DeviceKeyboard* keyboard = new DeviceKeyboard();
-    g_InputManager.AttachDevice(CInputManager::KEYBOARD_SLOT, std::unique_ptr<DeviceObject>(keyboard));
-    g_InputManager.SetDefaultBindings(CInputManager::ALL_DEFAULTS);
+    DeviceKeyboard* keyboard = AttachAlone<DeviceKeyboard>(CInputManager::KEYBOARD_SLOT);
 
     CLocalController controller;
     EXPECT_EQ(g_InputManager.GetActionStates(), controller.GetActionCounters());
@@ -69,10 +78,7 @@ TEST(CLocalControllerTest, APointerCrossingTheWindowsEdgeNeitherTurnsNorPitches)
 {
     TempDir folder;
     ScopedWorkingDir inFolder(folder.Path());
-    g_InputManager.Reset();
-    DeviceMouse* mouse = new DeviceMouse();
-    g_InputManager.AttachDevice(CInputManager::MOUSE_SLOT, std::unique_ptr<DeviceObject>(mouse));
-    g_InputManager.SetDefaultBindings(CInputManager::ALL_DEFAULTS);
+    DeviceMouse* mouse = AttachAlone<DeviceMouse>(CInputManager::MOUSE_SLOT);
     g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
     CLocalController controller;
     g_InGameMouse.Init();
