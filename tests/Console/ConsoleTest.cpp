@@ -90,6 +90,14 @@ protected:
         Tap(DIK_GRAVE);
         ASSERT_TRUE(m_Console.IsOpen());
     }
+    // The toggle key held until the console closes, at its cooldown's end.
+    void Close()
+    {
+        m_Keys[DIK_GRAVE] = DOWN;
+        for (int frame = 0; frame < 40 && m_Console.IsOpen(); ++frame)
+            Frame();
+        m_Keys[DIK_GRAVE] = 0;
+    }
     // The output from its first line to the current one.
     Lines Output() const
     {
@@ -147,10 +155,7 @@ TEST_F(ConsoleTest, ClosingTakesOnlyItsOwnContextWhenAMenuOpenedOverIt)
     g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
     Open();
     g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
-    m_Keys[DIK_GRAVE] = DOWN;
-    for (int frame = 0; frame < 40 && m_Console.IsOpen(); ++frame)
-        Frame();
-    m_Keys[DIK_GRAVE] = 0;
+    Close();
     ASSERT_FALSE(m_Console.IsOpen());
     EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext());
     g_InputManager.PopContext();
@@ -170,10 +175,7 @@ TEST_F(ConsoleTest, AMenuUnderTheConsoleKeepsItsContextUntilItGoesBackToPlay)
     g_InputManager.PopContext();
     Frame();
     EXPECT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext());
-    m_Keys[DIK_GRAVE] = DOWN;
-    for (int frame = 0; frame < 40 && m_Console.IsOpen(); ++frame)
-        Frame();
-    m_Keys[DIK_GRAVE] = 0;
+    Close();
     ASSERT_FALSE(m_Console.IsOpen());
     EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
     g_InputManager.PopContext();
