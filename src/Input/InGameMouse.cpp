@@ -79,7 +79,6 @@ bool CInGameMouse::Init()
     m_bStarted = false;
     m_bWindowsCursorShown = false;
     m_bWindowsCursorSeen = false;
-    m_bCrossedTheEdge = false;
     m_WindowsCursor[0] = 0.0f;
     m_WindowsCursor[1] = 0.0f;
     m_bFullScreen = false;
@@ -152,7 +151,6 @@ bool CInGameMouse::SetCursor(const char* name)
 
 void CInGameMouse::Update()
 {
-    m_bCrossedTheEdge = false;
     if (m_pDriver == nullptr || !m_bFollow)
         return;
     if (!m_bStarted) {
@@ -213,7 +211,6 @@ void CInGameMouse::ClampToScreen()
         if (!m_bWindowsCursorShown) {
             ShowCursor(TRUE);
             m_bWindowsCursorShown = true;
-            m_bCrossedTheEdge = true;
             m_bDraw = false;
             // Where it stands as it takes over: only a move from there brings this cursor back.
             m_bWindowsCursorSeen = GetWindowsCursor(m_WindowsCursor);
@@ -223,7 +220,6 @@ void CInGameMouse::ClampToScreen()
     if (m_bWindowsCursorShown) {
         ShowCursor(FALSE);
         m_bWindowsCursorShown = false;
-        m_bCrossedTheEdge = true;
         m_bDraw = true;
     }
     int width = 0;

@@ -51,9 +51,6 @@ public:
     void SetFollowing(bool follow) { m_bFollow = follow; }
     // Whether the Windows cursor is shown in the cursor's stead.
     bool IsWindowsCursorShown() const { return m_bWindowsCursorShown; }
-    // Whether the pointer left the screen or came back onto it in this
-    // update: its motion then is a jump across the window's edge.
-    bool HasCrossedTheEdge() const { return m_bCrossedTheEdge; }
     void SetWindowsCursorShown(bool shown) { m_bWindowsCursorShown = shown; }
 
     // Once per frame: moves by the driver's axis values 0 and 1 (mouse
@@ -90,7 +87,6 @@ private:
     // while it is shown; whether it could be seen at all.
     float m_WindowsCursor[2];
     bool m_bWindowsCursorSeen;
-    bool m_bCrossedTheEdge;
     bool m_bFullScreen;
     CController* m_pDriver;
 };

@@ -1,17 +1,8 @@
 #include "Input/LocalController.h"
 
-#include <algorithm>
-
 #include "Display/Camera.h"
 #include "Input/InGameMouse.h"
 #include "Input/InputManager.h"
-
-namespace {
-
-// "Look_LR" and "Look_UD": the player's turn and the camera's pitch.
-enum { AXIS_LOOK_LR = 2, AXIS_LOOK_UD = 3 };
-
-} // namespace
 
 CLocalController::CLocalController()
 {
@@ -70,19 +61,9 @@ const uint8_t* CLocalController::GetActionCounters() const
     return g_InputManager.GetActionStates();
 }
 
-// A pointer that leaves the window or comes back into it jumps across its
-// edge (the Windows cursor has it meanwhile): that jump is no turn of the
-// hand, and would swing the camera round, up at the sky or down at the
-// feet. The cursor's own axes still take it, so that it leaves and comes in.
 const float* CLocalController::GetAxisValues() const
 {
-    const float* values = g_InputManager.GetAxisValues();
-    std::copy(values, values + CInputManager::AXIS_ACTION_COUNT, m_AxisValues);
-    if (g_InGameMouse.HasCrossedTheEdge()) {
-        m_AxisValues[AXIS_LOOK_LR] = 0.0f;
-        m_AxisValues[AXIS_LOOK_UD] = 0.0f;
-    }
-    return m_AxisValues;
+    return g_InputManager.GetAxisValues();
 }
 
 // Until the game camera exists there is no follow camera to hand out.

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Input/Controller.h"
-#include "Input/InputManager.h"
 
 // The player's controller. It owns no input of its own: it hands out the
 // input manager's action states and axis values and the in-game cursor, so
 // actor, car and cell-phone code read the player as they read an AI driver.
-// The action states are the input manager's storage and change at every
-// update; the axis values are a copy, taken as they are read.
+// The arrays are the input manager's storage and change at every update.
 class CLocalController : public CController {
 public:
     CLocalController();
@@ -26,8 +24,6 @@ public:
     float GetCursorX() const override;
     float GetCursorY() const override;
     const uint8_t* GetActionCounters() const override;
-    // The look axes read nothing while the pointer crosses the window's
-    // edge (see GetAxisValues).
     const float* GetAxisValues() const override;
     // The follow camera's view matrix.
     const D3DXMATRIX* GetCameraMatrix() const override;
@@ -35,9 +31,6 @@ public:
     CCamera* GetCamera() const override;
     void SetCursorPosition(const float* position) override;
     CInGameMouse* GetCursor() const override;
-
-private:
-    mutable float m_AxisValues[CInputManager::AXIS_ACTION_COUNT] = {};
 };
 
 extern CLocalController g_LocalController;
