@@ -162,9 +162,10 @@ void CConsole::Update(float frameTime)
             m_fCooldown = TOGGLE_COOLDOWN;
             m_pKeyboard->Enable();
             m_Open = 1;
-            m_ContextLayer = g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
+            HoldInput();
         }
     } else {
+        HoldInput();
         if (m_fCooldown <= 0.0f && m_pKeyboard->GetHoldTime(TOGGLE_KEY) != 0.0f) {
             m_fCooldown = TOGGLE_COOLDOWN;
             m_Open = 0;
@@ -176,6 +177,19 @@ void CConsole::Update(float frameTime)
         EditInputLine();
     }
     m_fCooldown = std::max(m_fCooldown - frameTime, 0.0f);
+}
+
+// Typing must not walk the player or work the phone, so the console holds
+// the input while it is open. A menu under it (game over, the pause menu)
+// keeps its own context, whose keys typing does not use, and takes its
+// clicks; once the menu has gone back to play the console holds again.
+void CConsole::HoldInput()
+{
+    if (m_ContextLayer != CInputManager::NO_CONTEXT_LAYER)
+        return;
+    if (g_InputManager.GetCurrentContext() == CInputManager::CONTEXT_MENU)
+        return;
+    m_ContextLayer = g_InputManager.PushContext(CInputManager::CONTEXT_HELD);
 }
 
 void CConsole::EditInputLine()

@@ -120,6 +120,7 @@ private:
     enum ParseStep { STEP_START = 0, STEP_PLAYER = 2, STEP_SET = 4, STEP_TAKE = 5 };
 
     void EditInputLine();
+    void HoldInput();
     void RecallHistory(int32_t index);
     void ParseLine(ParseStep step, int depth);
     size_t NextWord();
@@ -154,7 +155,8 @@ private:
     uint32_t m_Colour = DEFAULT_COLOUR;
     float m_fCooldown = 0.0f;
     uint32_t m_Open = 0;
-    // The input context layer the console pushed when it opened.
+    // The input context layer the console holds the input with while open;
+    // none while a menu's context is current under it.
     CInputManager::ContextLayer m_ContextLayer = CInputManager::NO_CONTEXT_LAYER;
     float m_fBlinkTimer = 0.0f;
     CLineRing m_History;

@@ -146,7 +146,8 @@ CCamera::CCamera()
       m_fZoom(1.0f),
       m_fInverseZoom(1.0f),
       m_pController(nullptr),
-      m_pObstacleProbe(GetPhysicsObstacleProbe())
+      m_pObstacleProbe(GetPhysicsObstacleProbe()),
+      m_fStartVerticalAngle(DEFAULT_VERTICAL_ANGLE)
 {
     D3DXMatrixIdentity(&m_matWorld);
     D3DXMatrixIdentity(&m_matView);
@@ -187,6 +188,17 @@ void CCamera::SetPosition(const D3DXVECTOR3& position)
 void CCamera::AddPitch(float delta)
 {
     m_fVerticalAngle = std::clamp(m_fVerticalAngle + delta, m_fVerticalAngleMin, m_fVerticalAngleMax);
+}
+
+void CCamera::SetStartPitch(float angle)
+{
+    m_fStartVerticalAngle = angle;
+    ResetPitch();
+}
+
+void CCamera::ResetPitch()
+{
+    m_fVerticalAngle = m_fStartVerticalAngle;
 }
 
 void CCamera::GetFollowPosition(D3DXVECTOR3* pPosition) const

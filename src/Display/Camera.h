@@ -55,6 +55,10 @@ public:
     void SetPosition(const D3DXVECTOR3& position);
     // Raises (positive) or lowers the chase eye, within the angle's limits.
     void AddPitch(float delta);
+    // The chase eye's angle now and whenever play starts again (Retry, a
+    // loaded game), where the player's looking about leaves it anywhere.
+    void SetStartPitch(float angle);
+    void ResetPitch();
     // Where the follow mode would put the eye; untouched without a target.
     void GetFollowPosition(D3DXVECTOR3* pPosition) const;
     // Chases `target` from where following it would put the eye.
@@ -94,6 +98,8 @@ public:
     CController* m_pController;
     // What stops a following camera short of walls; the physics scene unless replaced.
     const ICameraObstacleProbe* m_pObstacleProbe;
+    // Radians; the vertical angle play starts at.
+    float m_fStartVerticalAngle;
 
 private:
     void UpdateChase();

@@ -52,6 +52,8 @@ const D3DCOLOR TEXT_COLOUR = 0xFF008000;
 const D3DCOLOR CHOSEN_ANSWER_COLOUR = 0xFFC00000;
 const int32_t ALL_CHARACTERS = -1;
 const bool QUEUED = false;
+// The picture's pixels are those of a 640-pixel-wide screen.
+const float VIRTUAL_SCREEN_WIDTH = 640.0f;
 
 // A missing texture is fatal in the asset manager.
 const CTexture* RequiredTexture(const std::string& name)
@@ -430,16 +432,43 @@ void CCellPhone::Draw()
     if (m_DisplayState != DISPLAY_OPEN || m_Text.empty())
         return;
     const D3DXVECTOR2 position = m_vTextOffset + m_States[DISPLAY_OPEN].m_vTranslation;
+    if (m_pKeyStep == &CCellPhone::Dial && !m_bShowingMessage) {
+        DrawScreenText(VisibleNumber(), position, TEXT_COLOUR);
+        return;
+    }
     if (m_pKeyStep != &CCellPhone::ChooseAnswer) {
-        DrawScreenText(m_Text, position, TEXT_COLOUR);
+        DrawScreenText(m_Text.c_str(), position, TEXT_COLOUR);
         return;
     }
     // As the conversation window shows its answers: the chosen one in a colour of its own.
-    DrawScreenText(m_OtherAnswersText, position, TEXT_COLOUR);
-    DrawScreenText(m_ChosenAnswerText, position, CHOSEN_ANSWER_COLOUR);
+    DrawScreenText(m_OtherAnswersText.c_str(), position, TEXT_COLOUR);
+    DrawScreenText(m_ChosenAnswerText.c_str(), position, CHOSEN_ANSWER_COLOUR);
 }
 
-void CCellPhone::DrawScreenText(const std::string& text, const D3DXVECTOR2& position, D3DCOLOR colour)
+// As a phone's screen does, a number too long for it shows its last digits,
+// the ones just typed.
+const char* CCellPhone::VisibleNumber() const
 {
-    g_TextMaster.TextOut(text.c_str(), position.x, position.y, colour, &g_FontVerdana13, ALL_CHARACTERS, QUEUED);
+    // Without the text master nothing is drawn, and no font is to be made.
+    if (!g_TextMaster.IsEnabled())
+        return m_Text.c_str();
+    const CFont2D* font = g_TextMaster.GetFont(g_FontVerdana13);
+    const float room = ScreenTextWidth();
+    const char* shown = m_Text.c_str();
+    while (*shown != '\0' && font->GetTextWidth(shown) > room)
+        ++shown;
+    return shown;
+}
+
+// The text keeps the margin on the right that its offset gives it on the left.
+float CCellPhone::ScreenTextWidth() const
+{
+    const float pictureWidth =
+        static_cast<float>(m_pBackTexture->GetWidth()) * m_States[DISPLAY_OPEN].m_vScale.x / VIRTUAL_SCREEN_WIDTH;
+    return pictureWidth - 2.0f * m_vTextOffset.x;
+}
+
+void CCellPhone::DrawScreenText(const char* text, const D3DXVECTOR2& position, D3DCOLOR colour)
+{
+    g_TextMaster.TextOut(text, position.x, position.y, colour, &g_FontVerdana13, ALL_CHARACTERS, QUEUED);
 }

@@ -115,7 +115,10 @@ private:
     void PlayVoice(const StringTableEntry* entry);
     void CloseVoice();
     void StopRing();
-    static void DrawScreenText(const std::string& text, const D3DXVECTOR2& position, D3DCOLOR colour);
+    // The end of the number being dialled that fits on the screen.
+    const char* VisibleNumber() const;
+    float ScreenTextWidth() const;
+    static void DrawScreenText(const char* text, const D3DXVECTOR2& position, D3DCOLOR colour);
     static signed char VoiceEnded(FSOUND_STREAM* stream, void* buffer, int length, void* userData);
 
     bool m_bLoaded = false;

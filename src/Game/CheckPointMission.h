@@ -136,7 +136,8 @@ private:
 // The run against the clock, also the credits' tour.
 class CTimedCheckPointMission : public CCheckPointMission {
 public:
-    static constexpr D3DCOLOR TEXT_COLOUR = 0xFF000000;
+    // Light, as the HUD's texts: the run's ground and streets are dark.
+    static constexpr D3DCOLOR TEXT_COLOUR = 0xFFFFFFFF;
 
     bool Parse(CDataBuffer& reader) override;
     int Update() override;

@@ -170,7 +170,7 @@ void CMissionIntro::SetCameraAngle(float angle)
     if (g_PlayerActor == nullptr || g_PlayerActor->m_pController == nullptr)
         return;
     if (CCamera* camera = g_PlayerActor->m_pController->GetCamera())
-        camera->m_fVerticalAngle = angle;
+        camera->SetStartPitch(angle);
 }
 
 int CMissionIntro::Update()

@@ -55,10 +55,25 @@ HRESULT DeviceMouse::Poll()
     DeviceObject::Poll();
     DIMOUSESTATE2 state;
     const HRESULT result = ReadDeviceState(sizeof(state), &state);
-    if (FAILED(result))
+    if (FAILED(result)) {
+        StopMoving();
         return result;
+    }
     ApplyState(state);
     return result;
+}
+
+// The movement counts since the last poll, so a mouse that cannot be read
+// (the window lost its focus as the pointer left it) has not moved for the
+// game: its last motion must not turn the camera again every frame until
+// the focus comes back. The buttons stay as they were last read.
+void DeviceMouse::StopMoving()
+{
+    DIMOUSESTATE2 still = m_State;
+    still.lX = 0;
+    still.lY = 0;
+    still.lZ = 0;
+    ApplyState(still);
 }
 
 void DeviceMouse::ApplyState(const DIMOUSESTATE2& state)

@@ -30,6 +30,8 @@ public:
     void ApplyState(const DIMOUSESTATE2& state);
 
 private:
+    void StopMoving();
+
     // Small jitters are no choice of an axis when rebinding.
     static constexpr LONG MOVED_THRESHOLD = 11;
 

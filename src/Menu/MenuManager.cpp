@@ -1,5 +1,7 @@
 #include "Menu/MenuManager.h"
 
+#include <cmath>
+
 #include "Actors/GameActor.h"
 #include "Core/AssetManager.h"
 #include "Core/Clock.h"
@@ -50,6 +52,13 @@ const char* const LOAD_OPTIONS = "Load Options";
 const int32_t ALL_CHARACTERS = -1;
 const uint32_t LOW_BYTE = 0xFF;
 const uint32_t LOW_WORD = 0xFFFF;
+// A second click this soon after the first and this close to it (pixels of
+// the 640 x 480 screen, either way) makes a double click, as the system's
+// own defaults have it.
+const float DOUBLE_CLICK_SECONDS = 0.5f;
+const float DOUBLE_CLICK_PIXELS = 2.0f;
+const float VIRTUAL_WIDTH = 640.0f;
+const float VIRTUAL_HEIGHT = 480.0f;
 // Full screen with vertical sync always asks for this depth.
 const uint8_t VSYNC_FULL_SCREEN_BPP = 32;
 
@@ -247,11 +256,38 @@ void CMenuManager::Update(CMenuInput& input, float seconds)
     if (m_pCurrentScreen == nullptr)
         return;
     m_pCurrentScreen->Update(input, seconds);
+    m_fSinceScreenChange += seconds;
     if (!input.WasClickReleased())
         return;
-    CButton* clicked = m_pCurrentScreen->FindClickedLink(input.GetCursor());
-    if (clicked != nullptr)
-        RunLink(*clicked);
+    const float* cursor = input.GetCursor();
+    if (IsSecondOfDoubleClick(cursor))
+        return;
+    CButton* clicked = m_pCurrentScreen->FindClickedLink(cursor);
+    if (clicked == nullptr)
+        return;
+    const CSingleScreen* before = m_pCurrentScreen;
+    RunLink(*clicked);
+    if (m_pCurrentScreen != before)
+        NoteScreenChangedAt(cursor);
+}
+
+void CMenuManager::NoteScreenChangedAt(const float* cursor)
+{
+    m_fSinceScreenChange = 0.0f;
+    m_pScreenClickedTo = m_pCurrentScreen;
+    m_ScreenChangedAt[0] = cursor[0];
+    m_ScreenChangedAt[1] = cursor[1];
+}
+
+// A double click opens a screen and no more: its second click would land on
+// whatever of the new screen lies where the first one was. A screen opened
+// since by other means (the menu key) takes its clicks.
+bool CMenuManager::IsSecondOfDoubleClick(const float* cursor) const
+{
+    if (m_pCurrentScreen != m_pScreenClickedTo || m_fSinceScreenChange >= DOUBLE_CLICK_SECONDS)
+        return false;
+    return std::fabs(cursor[0] - m_ScreenChangedAt[0]) * VIRTUAL_WIDTH <= DOUBLE_CLICK_PIXELS &&
+           std::fabs(cursor[1] - m_ScreenChangedAt[1]) * VIRTUAL_HEIGHT <= DOUBLE_CLICK_PIXELS;
 }
 
 void CMenuManager::RunLink(CButton& button)
@@ -324,8 +360,11 @@ void CMenuManager::NewGame(CButton&)
     PopScreen();
 }
 
+// Play starts with the camera behind the player at its start angle, however
+// it was left looking (at the sky, at his feet) when the menu opened.
 void CMenuManager::StartPlay()
 {
+    g_GameCamera.ResetPitch();
     if (m_StartPlay != nullptr)
         m_StartPlay();
 }
@@ -371,6 +410,7 @@ void CMenuManager::Retry(CButton&)
     SpawnItems();
     if (restart)
         PlacePlayerAt(start);
+    g_GameCamera.ResetPitch();
     PopScreen();
 }
 

@@ -77,6 +77,10 @@ private:
     static const Command COMMANDS[];
 
     void RunLink(CButton& button);
+    // A click that changed the screen, and a later click on the screen it
+    // brought: whether the later one is the second half of a double click.
+    void NoteScreenChangedAt(const float* cursor);
+    bool IsSecondOfDoubleClick(const float* cursor) const;
     void ReturnToGame();
     // The level plays again, when there is one.
     static void ResumeLevelPlay();
@@ -134,6 +138,11 @@ private:
     const char* m_pMessage = nullptr;
     float m_MessageAt[2] = {0.0f, 0.0f};
     D3DCOLOR m_MessageColour = 0;
+    // Seconds since a click last changed the screen, where it was and the
+    // screen it brought (an observer; null for play).
+    float m_fSinceScreenChange = 0.0f;
+    const CSingleScreen* m_pScreenClickedTo = nullptr;
+    float m_ScreenChangedAt[2] = {-1.0f, -1.0f};
     // The controls button clicked last update, and what it showed before.
     CButton* m_pAwaiting = nullptr;
     std::string m_AwaitedCaption;

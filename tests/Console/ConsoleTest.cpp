@@ -90,6 +90,14 @@ protected:
         Tap(DIK_GRAVE);
         ASSERT_TRUE(m_Console.IsOpen());
     }
+    // The toggle key held until the console closes, at its cooldown's end.
+    void Close()
+    {
+        m_Keys[DIK_GRAVE] = DOWN;
+        for (int frame = 0; frame < 40 && m_Console.IsOpen(); ++frame)
+            Frame();
+        m_Keys[DIK_GRAVE] = 0;
+    }
     // The output from its first line to the current one.
     Lines Output() const
     {
@@ -120,6 +128,7 @@ protected:
 
 TEST_F(ConsoleTest, HoldingTheToggleKeyOpensAtOnceClosesAfterTheCooldownAndOpensAgain)
 {
+    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
     m_Keys[DIK_GRAVE] = DOWN;
     std::vector<int> changes;
     bool open = false;
@@ -128,7 +137,8 @@ TEST_F(ConsoleTest, HoldingTheToggleKeyOpensAtOnceClosesAfterTheCooldownAndOpens
         if (m_Console.IsOpen() != open) {
             open = m_Console.IsOpen();
             changes.push_back(frame);
-            EXPECT_EQ(open ? CInputManager::CONTEXT_HELD : m_Context, g_InputManager.GetCurrentContext())
+            EXPECT_EQ(open ? CInputManager::CONTEXT_HELD : CInputManager::CONTEXT_PLAY,
+                      g_InputManager.GetCurrentContext())
                 << "frame " << frame;
         }
     }
@@ -145,13 +155,28 @@ TEST_F(ConsoleTest, ClosingTakesOnlyItsOwnContextWhenAMenuOpenedOverIt)
     g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
     Open();
     g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
-    m_Keys[DIK_GRAVE] = DOWN;
-    for (int frame = 0; frame < 40 && m_Console.IsOpen(); ++frame)
-        Frame();
-    m_Keys[DIK_GRAVE] = 0;
+    Close();
     ASSERT_FALSE(m_Console.IsOpen());
     EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext());
     g_InputManager.PopContext();
+    EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
+    g_InputManager.PopContext();
+}
+
+// Opened over a menu (game over), the console leaves the menu its context,
+// and so its clicks; once the menu has gone back to play it holds the input
+// again, and closing takes only its own hold.
+TEST_F(ConsoleTest, AMenuUnderTheConsoleKeepsItsContextUntilItGoesBackToPlay)
+{
+    g_InputManager.PushContext(CInputManager::CONTEXT_PLAY);
+    g_InputManager.PushContext(CInputManager::CONTEXT_MENU);
+    Open();
+    EXPECT_EQ(CInputManager::CONTEXT_MENU, g_InputManager.GetCurrentContext());
+    g_InputManager.PopContext();
+    Frame();
+    EXPECT_EQ(CInputManager::CONTEXT_HELD, g_InputManager.GetCurrentContext());
+    Close();
+    ASSERT_FALSE(m_Console.IsOpen());
     EXPECT_EQ(CInputManager::CONTEXT_PLAY, g_InputManager.GetCurrentContext());
     g_InputManager.PopContext();
 }

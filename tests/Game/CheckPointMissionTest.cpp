@@ -300,22 +300,22 @@ TEST_F(CheckPointMissionTextTest, TheTimedRunGainsTimeAtCheckPointsAndIsLostWhen
     }
 }
 
-// Once a frame whatever the passes drawn, in black: the step, the label and
-// the time left with one decimal.
+// Once a frame whatever the passes drawn, in the run's colour: the step, the
+// label and the time left with one decimal.
 TEST_F(CheckPointMissionTextTest, TheTimedRunShowsItsTimeLeftOnceAFrame)
 {
     CTimedCheckPointMission mission;
     LoadMain(mission, "Pointer Arrow TimeLimit 45 CheckPoint Pos 50 0 0");
     mission.Update();
     EXPECT_TRUE(TakeQueuedTexts().empty()) << "nothing during the cinema";
-    const auto black = CTimedCheckPointMission::TEXT_COLOUR;
+    const auto colour = CTimedCheckPointMission::TEXT_COLOUR;
     for (const char* timeLeft : {"44.9", "44.8"}) {
         mission.Update();
         for (ERenderPass pass : {RENDER_PASS_REFLECTION, RENDER_PASS_MAIN})
             mission.Draw(pass);
-        const std::vector<std::string> expected = {QueuedText("Follow the CheckPoints", 0.2f, 0.2f, black),
-                                                   QueuedText("Time Left: ", 0.2f, 0.4f, black),
-                                                   QueuedText(timeLeft, 0.4f, 0.4f, black)};
+        const std::vector<std::string> expected = {QueuedText("Follow the CheckPoints", 0.2f, 0.2f, colour),
+                                                   QueuedText("Time Left: ", 0.2f, 0.4f, colour),
+                                                   QueuedText(timeLeft, 0.4f, 0.4f, colour)};
         EXPECT_EQ(expected, TakeQueuedTexts());
     }
 }

@@ -122,6 +122,25 @@ TEST_F(GlCellPhoneTest, TheOpenPhoneShowsTheNumberInGreenOnItsScreen)
     EXPECT_EQ(0, CountNear(pixels, PHONE_X - 4, PHONE_Y, 4, 160, BODY)) << "nothing left of it";
 }
 
+// A number longer than the screen is wide shows its last digits, the ones
+// just typed, and nothing of it runs past the screen's right edge.
+TEST_F(GlCellPhoneTest, ALongNumberKeepsToTheScreenShowingItsEnd)
+{
+    Press("Hide_Cell");
+    for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "2", "3", "4", "5", "6"})
+        g_InputManager.TranslateTypedKey(digit);
+    m_Phone.Update();
+    ASSERT_EQ("1234567890123456", m_Phone.GetText());
+
+    const std::vector<uint32_t> pixels = Draw();
+    const int quarter = SCREEN_WIDTH / 4;
+    EXPECT_GT(CountNear(pixels, SCREEN_X + SCREEN_WIDTH - quarter, SCREEN_Y, quarter, LINE_HEIGHT, TEXT_GREEN), 5)
+        << "the last digits, at the screen's right";
+    EXPECT_EQ(0, CountNear(pixels, SCREEN_X + SCREEN_WIDTH, SCREEN_Y, 640 - SCREEN_X - SCREEN_WIDTH, LINE_HEIGHT,
+                           TEXT_GREEN))
+        << "nothing past the screen";
+}
+
 // As the conversation window shows its answers: the chosen one in a colour
 // of its own, the others in the phone's green; Cell_Enter_2 chooses the next.
 TEST_F(GlCellPhoneTest, TheChosenAnswerOfACallStandsOutInItsOwnColour)

@@ -113,6 +113,25 @@ TEST(DeviceMouseTest, EveryButtonAndDirectionHasANameThatLeadsBackToIt)
         EXPECT_EQ(nullptr, mouse.NameToButtonBinding(bad)) << bad;
 }
 
+// A mouse that cannot be read (here: no device at all, as a lost one) has
+// not moved since the last poll; its buttons stay as they were read.
+TEST(DeviceMouseTest, AMouseThatCannotBeReadHasNotMoved)
+{
+    DeviceMouse mouse;
+    DIMOUSESTATE2 state = {};
+    state.lX = 400;
+    state.lY = -300;
+    state.lZ = 120;
+    state.rgbButtons[0] = DOWN;
+    mouse.ApplyState(state);
+    EXPECT_TRUE(FAILED(mouse.Poll()));
+    for (const char* axis : {"M-X AXIS", "M-Y AXIS", "M-WHEEL AXIS"})
+        EXPECT_EQ(0, *mouse.NameToAxisBinding(axis)) << axis;
+    for (const char* direction : {"M-X AXIS RIGHT", "M-Y AXIS UP", "M-WHEEL UP"})
+        EXPECT_EQ(0, *mouse.NameToButtonBinding(direction)) << direction;
+    EXPECT_EQ(DOWN, *mouse.NameToButtonBinding("L-MOUSE"));
+}
+
 TEST(DeviceMouseTest, DirectionBytesFollowTheMovementAndOnlyBigMovesChooseAnAxis)
 {
     DeviceMouse mouse;

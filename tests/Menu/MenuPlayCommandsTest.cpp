@@ -158,8 +158,12 @@ protected:
                     "InitMenu Front\n");
     }
 
+    // A click of its own, a while after the last: never the second half of
+    // a double click.
     void Click(float y)
     {
+        m_Input.m_bReleased = false;
+        m_Manager.Update(m_Input, 1.0f);
         ClickAt(0.55f, y + 0.01f);
         m_Manager.Update(m_Input, 0.1f);
     }
@@ -585,3 +589,71 @@ TEST_F(MenuPlayCommandsTest, RetryRestartsTheRunningMissionWithThePlayerAliveAtI
 }
 
 } // namespace
+
+// However the player left the camera looking (at the sky, at his feet),
+// each way back into play starts it behind him at its start angle.
+TEST_F(MenuPlayCommandsTest, EveryWayBackIntoPlayStartsTheCameraAtItsStartAngle)
+{
+    LoadAllScreens();
+    CountStarts();
+    g_MissionManager.CreateMission("Wait");
+    SaveAt(2, EVENING, SlotSpot(2));
+    g_MissionManager.Clear();
+    const float startAngle = 0.35f;
+    g_GameCamera.SetStartPitch(startAngle);
+    const struct {
+        const char* way;
+        std::vector<float> clicks;
+    } ways[] = {
+        {"Continue", {0.0f}},
+        {"a loaded slot", {0.1f, SlotY(2)}},
+        {"Retry", {0.3f}},
+    };
+    for (const auto& way : ways) {
+        for (const float pitched : {1.3744468f, -1.3744468f}) {
+            SCOPED_TRACE(std::string(way.way) + " pitched " + std::to_string(pitched));
+            g_GameCamera.m_fVerticalAngle = pitched;
+            m_Manager.PushScreen(nullptr);
+            m_Manager.PushScreen(m_Manager.FindScreen("Front"));
+            for (const float y : way.clicks)
+                Click(y);
+            ASSERT_EQ("(game)", CurrentName());
+            EXPECT_FLOAT_EQ(startAngle, g_GameCamera.m_fVerticalAngle);
+        }
+    }
+    g_GameCamera = CCamera();
+}
+
+// "Load Options" lies over slot 2 here: its double click opens the load
+// screen and loads nothing, where a second click a while later loads.
+TEST_F(MenuPlayCommandsTest, ADoubleClickOnLoadGameOpensTheScreenAndLoadsNothing)
+{
+    LoadAllScreens();
+    CountStarts();
+    g_MissionManager.CreateMission("Wait");
+    SaveAt(2, EVENING, SlotSpot(2));
+    g_MissionManager.Clear();
+    Stand(STANDING);
+    ASSERT_EQ(SlotY(2), 0.1f);
+    const struct {
+        const char* seen;
+        float gap;
+        const char* screen;
+    } clicks[] = {
+        {"a double click", 0.2f, "Load Options"},
+        {"two clicks", 0.6f, "(game)"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.seen);
+        m_Manager.PushScreen(nullptr);
+        m_Manager.PushScreen(m_Manager.FindScreen("Front"));
+        Click(0.1f);
+        ASSERT_EQ("Load Options", CurrentName());
+        m_Input.m_bReleased = false;
+        m_Manager.Update(m_Input, click.gap - 0.1f);
+        ClickAt(0.55f, 0.11f);
+        m_Manager.Update(m_Input, 0.1f);
+        EXPECT_EQ(click.screen, CurrentName());
+    }
+    EXPECT_EQ(1, s_Starts) << "the second pair only";
+}

@@ -85,8 +85,12 @@ protected:
 
     void LoadAllScreens() { LoadManager("SingleScreen A\nSingleScreen B\nSingleScreen Tabs\nSingleScreen NG\nInitMenu A\n"); }
 
+    // A click of its own, a while after the last: never the second half of
+    // a double click.
     void Click(float x, float y)
     {
+        m_Input.m_bReleased = false;
+        m_Manager.Update(m_Input, 1.0f);
         ClickAt(x, y);
         m_Manager.Update(m_Input, 0.1f);
     }

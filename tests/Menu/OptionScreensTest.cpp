@@ -88,8 +88,12 @@ protected:
         Find("VSync")->SetIndex(vsync);
     }
 
+    // A click of its own, a while after the last: never the second half of
+    // a double click.
     void Click(float x, float y)
     {
+        m_Input.m_bReleased = false;
+        m_Manager.Update(m_Input, 1.0f);
         ClickAt(x, y);
         m_Manager.Update(m_Input, 0.1f);
     }

@@ -75,6 +75,15 @@ struct Area {
     float left, top, right, bottom;
 };
 
+struct Point {
+    float x, y;
+};
+
+Point Middle(const CButton& button)
+{
+    return {(button.m_Position[0] + button.GetRight()) * 0.5f, (button.m_Position[1] + button.GetBottom()) * 0.5f};
+}
+
 Area AreaOf(const CButton& button)
 {
     return {button.m_Position[0], button.m_Position[1], button.GetRight(), button.GetBottom()};
@@ -156,6 +165,13 @@ protected:
     {
         const CSingleScreen* found = m_Manager.FindScreen(screen);
         return found != nullptr ? found->m_pMenu : nullptr;
+    }
+
+    // One click released with the cursor at `at`.
+    void ClickAt(const Point& at)
+    {
+        m_Input.MoveTo(at.x, at.y);
+        m_Input.m_bReleased = true;
     }
 
     CMenuManager m_Manager;
@@ -278,27 +294,60 @@ TEST_F(ShippedMenusTest, TheSavePointsMessageLiesClearOfTheSaveScreen)
     }
 }
 
-// A double click opens a screen and no more: nothing on the screen a link
-// opens lies under that link, and a Back there lies over nothing of the
-// screen it goes back to.
+// A double click opens a screen and no more, whatever of the screen a link
+// opens lies under it (the load screen's slots under "Load Game"); a Back
+// there double-clicked goes back one screen. (The credits' link starts the
+// tour as well, which needs the town.)
 TEST_F(ShippedMenusTest, ADoubleClickRunsOneButton)
 {
+    const float doubleClickGap = 0.1f;
     for (const char* name : SCREENS) {
-        const CSingleScreen& screen = *m_Manager.FindScreen(name);
-        for (const CButton* link : Clickables(screen)) {
-            const CSingleScreen* opened = m_Manager.FindScreen(link->m_Link);
-            if (opened == nullptr)
+        CSingleScreen* screen = m_Manager.FindScreen(name);
+        for (const CButton* link : Clickables(*screen)) {
+            CSingleScreen* opened = m_Manager.FindScreen(link->m_Link);
+            if (opened == nullptr || link->m_Link == "Credits Screen")
                 continue;
-            for (const CButton* below : Clickables(*opened)) {
-                EXPECT_FALSE(Overlap(AreaOf(*link), AreaOf(*below)))
-                    << name << ": " << link->m_Caption << " opens " << opened->m_Name << " onto " << below->m_Caption;
-                if (below->m_Link != "BK")
-                    continue;
-                for (const CButton* back : Clickables(screen))
-                    EXPECT_FALSE(Overlap(AreaOf(*below), AreaOf(*back)))
-                        << opened->m_Name << ": Back goes to " << name << " onto " << back->m_Caption;
+            SCOPED_TRACE(std::string(name) + ": " + link->m_Caption);
+            m_Manager.PushScreen(screen);
+            const size_t depth = m_Manager.GetStackSize();
+            for (int click = 0; click < 2; ++click) {
+                ClickAt(Middle(*link));
+                m_Manager.Update(m_Input, doubleClickGap);
             }
+            EXPECT_EQ(opened, m_Manager.GetCurrentScreen());
+            EXPECT_EQ(depth + 1, m_Manager.GetStackSize());
+            for (const CButton* back : Clickables(*opened)) {
+                if (back->m_Link != "BK")
+                    continue;
+                for (int click = 0; click < 2; ++click) {
+                    ClickAt(Middle(*back));
+                    m_Manager.Update(m_Input, doubleClickGap);
+                }
+                EXPECT_EQ(screen, m_Manager.GetCurrentScreen()) << "back from " << opened->m_Name;
+                EXPECT_EQ(depth, m_Manager.GetStackSize());
+            }
+            while (m_Manager.GetStackSize() >= depth)
+                m_Manager.PopScreen();
+            // The next double click comes well after this one.
+            m_Manager.Update(m_Input, 1.0f);
         }
+    }
+}
+
+// The load screen's slots stand where the save screen's do, in rows spaced
+// evenly down the screen.
+TEST_F(ShippedMenusTest, TheLoadScreensSlotsStandAsTheSaveScreensDo)
+{
+    const auto& load = MenuOf("Load Options")->GetButtons();
+    const auto& save = MenuOf("Save Options")->GetButtons();
+    ASSERT_EQ(save.size(), load.size());
+    for (size_t slot = 1; slot <= 10; ++slot) {
+        SCOPED_TRACE(slot);
+        const Area loadSlot = AreaOf(*load[slot + 2]);
+        const Area saveSlot = AreaOf(*save[slot + 2]);
+        EXPECT_FLOAT_EQ(saveSlot.left, loadSlot.left);
+        EXPECT_FLOAT_EQ(saveSlot.top, loadSlot.top);
+        EXPECT_FLOAT_EQ(saveSlot.bottom, loadSlot.bottom);
     }
 }
 
