@@ -10,6 +10,7 @@
 // him, until "You Win!!" shows.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,7 +254,7 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
     EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTarget) << "woken by the target";
     EXPECT_EQ(4, s_Seen.checkPointsPassed);
     EXPECT_GT(s_Seen.lifeAtTheWin, 0.0f);
-    std::printf("The bomb run won with %.0f life, the charge thrown %.1f m\n", s_Seen.lifeAtTheWin, s_Seen.chargeFlew);
+    std::printf("The bomb run won with %.0f health, the charge thrown %.1f m\n", s_Seen.lifeAtTheWin, s_Seen.chargeFlew);
     EXPECT_TRUE(s_Seen.nextMissionListed) << "the warehouse opens";
     EXPECT_TRUE(s_Seen.extraGranted);
     const std::string log = dir.Read("log.txt");
