@@ -81,6 +81,10 @@ struct Seen {
     float chargeFlew = 0.0f;
     bool chargeOnTheTarget = false;
     int chaserStateAtTarget = -1;
+    int chaserStateAtTheWin = -1;
+    int chaserStateAfterTheWin = -1;
+    // The chaser's nearest to the player once it was woken.
+    float chaserNearest = 1e9f;
     int checkPointsPassed = -1;
     float lifeAtTheWin = 0.0f;
     bool nextMissionListed = false;
@@ -198,9 +202,14 @@ bool WonAndGone()
 // has left.
 bool RunTheGetaway(int)
 {
-    if (WonAndGone())
+    if (WonAndGone()) {
+        s_Seen.chaserStateAfterTheWin = StateOf(*s_pChaser->GetChaseController());
         return true;
+    }
     const int index = g_PlayerActor->m_iCheckpoint;
+    const D3DXVECTOR3 player = GetMatrixRow(g_PlayerActor->m_Model.m_matWorld, 3);
+    const float apart = GroundDistance(CarPosition(*s_pChaser->GetCar()), player);
+    s_Seen.chaserNearest = std::min(s_Seen.chaserNearest, apart);
     if (index == PAST_THE_TARGET && s_Seen.chaserStateAtTarget < 0)
         s_Seen.chaserStateAtTarget = StateOf(*s_pChaser->GetChaseController());
     const auto& run = dynamic_cast<const CCheckPointMission&>(*s_pRun);
@@ -211,6 +220,7 @@ bool RunTheGetaway(int)
     if (s_Seen.checkPointsPassed < 0) {
         s_Seen.checkPointsPassed = index;
         s_Seen.lifeAtTheWin = g_PlayerActor->m_fCurrentLife;
+        s_Seen.chaserStateAtTheWin = StateOf(*s_pChaser->GetChaseController());
     }
     s_Hands.LetGo();
     return false;
@@ -252,9 +262,12 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
             shown.push_back(text);
     EXPECT_EQ(steps, shown);
     EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTarget) << "woken by the target";
+    EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTheWin) << "after him all the way";
+    EXPECT_EQ(CChaseCarController::STATE_IDLE, s_Seen.chaserStateAfterTheWin) << "stopped by the win";
     EXPECT_EQ(4, s_Seen.checkPointsPassed);
     EXPECT_GT(s_Seen.lifeAtTheWin, 0.0f);
-    std::printf("The bomb run won with %.0f health, the charge thrown %.1f m\n", s_Seen.lifeAtTheWin, s_Seen.chargeFlew);
+    std::printf("The bomb run won with %.0f health, the charge thrown %.1f m, the chaser %.1f m from him at its nearest\n",
+                s_Seen.lifeAtTheWin, s_Seen.chargeFlew, s_Seen.chaserNearest);
     EXPECT_TRUE(s_Seen.nextMissionListed) << "the warehouse opens";
     EXPECT_TRUE(s_Seen.extraGranted);
     const std::string log = dir.Read("log.txt");
