@@ -182,6 +182,8 @@ private:
     void RotateArm();
     void ApplyPendingPush();
     bool IsStruckHard(const CCollidableObject* pSource) const;
+    // Off the line of a car that drives into this actor.
+    void GiveWayTo(const CCollidableObject& car);
     // A point of the pair's stream on the feet box, on this actor's side.
     bool FeetTouch(const NxContactPair& pair, int side) const;
 

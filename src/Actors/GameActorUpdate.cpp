@@ -68,6 +68,11 @@ const float DROWNING_DAMAGE_PER_SECOND = 5.0f;
 // Bodies closer than this (squared) are not struck hard enough to hurt.
 const float IMPACT_MIN_DISTANCE_SQ = 10.0f;
 
+// A car slower than this (metres per second) only leans on a person.
+const float SHOVING_CAR_MIN_SPEED = 0.5f;
+// Closer to the car's line than this, a person is shoved to its right.
+const float ON_THE_LINE = 0.01f;
+
 bool IsAnimation(const cObject& model, const char* name)
 {
     const char* current = model.GetAnimationName();
@@ -369,13 +374,17 @@ bool CGameActor::TakeDamage(const CDamageInfo& damage, NxContactPair* /*pPair*/)
 }
 
 // Impact damage counts from bodies farther apart than a glancing touch; it
-// takes both bodies to tell.
+// takes both bodies to tell. A car is the exception: its body reaches past
+// that distance from its middle, so a person at its nose is always nearer,
+// and the car has already told a strike from a touch by the speeds.
 bool CGameActor::IsStruckHard(const CCollidableObject* pSource) const
 {
     const NxActor* own = m_PhysicsObject.m_pActor;
     const NxActor* other = pSource != nullptr ? pSource->m_PhysicsObject.m_pActor : nullptr;
     if (own == nullptr || other == nullptr)
         return false;
+    if (pSource->m_u8Kind == KIND_CAR)
+        return true;
     return (other->getGlobalPosition() - own->getGlobalPosition()).magnitudeSquared() > IMPACT_MIN_DISTANCE_SQ;
 }
 
@@ -396,7 +405,45 @@ bool CGameActor::OnContact(CCollidableObject* pOther, NxContactPair* pPair)
     damage.m_pSource = this;
     if (pOther == nullptr)
         return true;
+    if (pOther->m_u8Kind == KIND_CAR)
+        GiveWayTo(*pOther);
     return pOther->TakeDamage(damage, pPair);
+}
+
+// A car driving into a person shoves him sideways off its line, to the side
+// he stands on, at its own speed: pressed against its nose he would ride
+// along for as long as it drove on, and at half that speed a chaser that
+// steers after him still keeps him there. The shove goes through the
+// pending push, raised only as far as this car needs, so that several
+// contacts in one frame shove once.
+void CGameActor::GiveWayTo(const CCollidableObject& car)
+{
+    const NxActor* own = m_PhysicsObject.m_pActor;
+    const NxActor* other = car.m_PhysicsObject.m_pActor;
+    if (own == nullptr || other == nullptr || !other->isDynamic())
+        return;
+    NxVec3 travel = other->getLinearVelocity();
+    travel.y = 0.0f;
+    const float speed = travel.normalize();
+    if (speed < SHOVING_CAR_MIN_SPEED)
+        return;
+    NxVec3 offset = own->getGlobalPosition() - other->getGlobalPosition();
+    offset.y = 0.0f;
+    const float ahead = offset.dot(travel);
+    // Beside its back half the car is passing him by.
+    if (ahead <= 0.0f)
+        return;
+    NxVec3 side = offset - travel * ahead;
+    if (side.normalize() < ON_THE_LINE)
+        side = NxVec3(travel.z, 0.0f, -travel.x);
+
+    NxVec3 push = ToNxVec3(m_BoundingBox.m_vMin);
+    const float moving = (own->getLinearVelocity() - other->getLinearVelocity() + push).dot(side);
+    if (moving >= speed)
+        return;
+    push += side * (speed - moving);
+    m_BoundingBox.m_vMin = ToD3DXVector(push);
+    m_BoundingBox.m_u8Flag = 1;
 }
 
 bool CGameActor::FeetTouch(const NxContactPair& pair, int side) const

@@ -585,6 +585,9 @@ TEST_F(PhysicsGameActorMotion, DamageDrowningHeadShotsImpactsAndDeath)
 {
     TestCrate& near = AddCrate(D3DXVECTOR3(3.0f, 0, 0));
     TestCrate& far = AddCrate(D3DXVECTOR3(0, 0, -3.2f));
+    // A car's middle is that near a man at its nose.
+    TestCrate& carNose = AddCrate(D3DXVECTOR3(0, 0.8f, 2.5f));
+    carNose.m_u8Kind = CCollidableObject::KIND_CAR;
     CCollidableObject bodiless;
     CGameActor shooter;
     MakeWalker(shooter, D3DXVECTOR3(-20, 0, 0));
@@ -629,6 +632,7 @@ TEST_F(PhysicsGameActorMotion, DamageDrowningHeadShotsImpactsAndDeath)
         {"shot in the feet", false, shot(feet, &shooter), 90.0f, false, nullptr},
         {"struck within the square root of 10", false, record(0, 50.0f, &near), 100.0f, false, nullptr},
         {"struck past it", false, record(0, 50.0f, &far), 50.0f, false, nullptr},
+        {"struck by a car within it", false, record(0, 50.0f, &carNose), 50.0f, false, nullptr},
         {"struck by something without a body", false, record(0, 50.0f, &bodiless), 100.0f, false, nullptr},
         {"killed by damage", false, record(150.0f, 0, &far), -50.0f, false, nullptr},
         {"killed by impact alone", false, record(0, 150.0f, &far), -50.0f, false, nullptr},
