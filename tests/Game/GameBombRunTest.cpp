@@ -87,6 +87,8 @@ struct Seen {
     float chaserNearest = 1e9f;
     int checkPointsPassed = -1;
     float lifeAtTheWin = 0.0f;
+    // How the player stood when the run left.
+    std::string leftWith;
     bool nextMissionListed = false;
     bool extraGranted = false;
 };
@@ -192,6 +194,10 @@ bool WonAndGone()
     if (IsRunning())
         return false;
     s_Hands.LetGo();
+    const D3DXVECTOR3 at = GetMatrixRow(g_PlayerActor->m_Model.m_matWorld, 3);
+    s_Seen.leftWith = "checkpoint " + std::to_string(g_PlayerActor->m_iCheckpoint) + ", " +
+                      std::to_string(g_PlayerActor->m_fCurrentLife) + " health, at (" + std::to_string(at.x) + ", " +
+                      std::to_string(at.z) + ")";
     for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i)
         s_Seen.nextMissionListed |= g_MissionManager.GetMission(i)->GetName() == "4";
     s_Seen.extraGranted = std::find(g_UnlockedExtras.begin(), g_UnlockedExtras.end(), "C4") != g_UnlockedExtras.end();
@@ -264,7 +270,7 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
     EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTarget) << "woken by the target";
     EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTheWin) << "after him all the way";
     EXPECT_EQ(CChaseCarController::STATE_IDLE, s_Seen.chaserStateAfterTheWin) << "stopped by the win";
-    EXPECT_EQ(4, s_Seen.checkPointsPassed);
+    EXPECT_EQ(4, s_Seen.checkPointsPassed) << "the run left with the player at " << s_Seen.leftWith;
     EXPECT_GT(s_Seen.lifeAtTheWin, 0.0f);
     std::printf("The bomb run won with %.0f health, the charge thrown %.1f m, the chaser %.1f m from him at its nearest\n",
                 s_Seen.lifeAtTheWin, s_Seen.chargeFlew, s_Seen.chaserNearest);
