@@ -36,6 +36,8 @@ const float ALARM_RADIUS = 50.0f;
 // Nearer the weapon than this, the point aimed at would turn a shot from the
 // weapon across the aim.
 const float MIN_AIM_AHEAD = 1.0f;
+// A throw lifted this close to straight up goes no higher.
+const float STEEPEST_THROW = 1.2f;
 
 const char* const KEYWORD_PROJECTILE = "Projectile";
 const char* const KEYWORD_FIRE_SFX = "FireSFX";
@@ -418,6 +420,20 @@ D3DXVECTOR3 AimFromWeapon(CProjectile& shot, const D3DXVECTOR3& from, const D3DX
     return toTarget;
 }
 
+// The unit aim `direction` raised by the throw's lift toward the sky, on the
+// aim's own heading; an aim straight up or down (or none) has no heading and
+// stays, and one steeper than STEEPEST_THROW is not lifted further.
+D3DXVECTOR3 LiftThrow(const D3DXVECTOR3& direction)
+{
+    const float across = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (!(across > 0.0f))
+        return direction;
+    const float aimed = std::atan2(direction.y, across);
+    const float elevation = std::max(aimed, std::min(aimed + CWeapon::THROW_LIFT, STEEPEST_THROW));
+    const float level = std::cos(elevation) / across;
+    return D3DXVECTOR3(direction.x * level, std::sin(elevation), direction.z * level);
+}
+
 } // namespace
 
 bool CWeapon::Fire(const D3DXVECTOR3& direction, const D3DXVECTOR3& origin)
@@ -461,6 +477,7 @@ bool CWeapon::FireDelayed()
     D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
     m_pOwner->GetAimRay(&direction, &origin);
     D3DXVec3Normalize(&direction, &direction);
+    direction = LiftThrow(direction);
     projectile->Launch(m_DisplayObject.GetWorldMatrix());
 
     // A ChargeTime of 0 or less throws at full strength at once.

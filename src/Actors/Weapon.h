@@ -55,6 +55,11 @@ public:
     static constexpr float PICK_UP_RANGE = 1.6f;
     // The charge never builds beyond this many seconds.
     static constexpr float MAX_CHARGE = 5.0f;
+    // Radians a charged throw leaves the hand above the aim. The aim ray runs
+    // from the camera, above and behind the thrower, down to the ground
+    // ahead: along it a throw from the hand meets the ground a few metres off
+    // however hard it is thrown, where lifted its speed decides how far.
+    static constexpr float THROW_LIFT = 0.45f;
 
     CWeapon();
     CWeapon(const CWeapon& other);

@@ -1,6 +1,8 @@
 // The shipped "Scripts\Weapons.txt", loaded as start-up loads it, and its
 // pistol fired by an actor into a crate in a real scene.
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,7 @@
 #include "Input/InGameMouse.h"
 #include "Sound/RecordingFSound.h"
 #include "Sound/SFX3D.h"
+#include "support/ArmModel.h"
 #include "support/GamePhysics.h"
 #include "support/MatrixExpect.h"
 #include "support/ScriptedController.h"
@@ -30,6 +33,15 @@ namespace {
 
 const float CRATE_MASS = 10.0f;
 const float CRATE_HALF_HEIGHT = 0.5f;
+// The actions an actor on foot reads.
+enum { ACTION_FIRE = 11, ACTION_FORWARD = 14, ACTION_BACKWARD = 15 };
+// The chase camera's eye, above and behind the actor.
+const D3DXVECTOR3 CHASE_EYE(0, 2.8f, -2.8f);
+// Frames for a thrown charge to land.
+const int LANDING_FRAMES = 120;
+const int SETTLING_FRAMES = 30;
+// A thrower walks on this long after letting go.
+const int WALK_ON_FRAMES = 60;
 
 template <class T>
 void FileStandIn(const std::string& name)
@@ -114,6 +126,71 @@ protected:
             m_Pool.CastHitRays();
         });
     }
+
+    // The C4 in the hand of an actor of the arm model standing at the
+    // origin facing +z, the hand 1.5 m up; the camera looks past him at the
+    // ground ahead as the chase camera does, and the cursor is where taking
+    // the C4 puts it.
+    CWeapon& ArmThrower()
+    {
+        LookAt(CHASE_EYE, CHASE_EYE + D3DXVECTOR3(0, -0.27f, 1.0f));
+        m_Controller.m_pCamera = &m_Camera;
+        m_Controller.m_pCursor = &m_Cursor;
+        m_Actor.m_pController = &m_Controller;
+        m_Actor.m_Model = MakeArmModel();
+        m_Actor.ResolveArmRotFrames();
+        m_Actor.CreatePhysics();
+        m_Actor.PickUpWeapon(std::make_unique<CWeapon>(Find("C4")));
+        PlaceThrower();
+        return *m_Actor.GetCurrentWeapon();
+    }
+
+    // Standing at the origin, settled.
+    void PlaceThrower()
+    {
+        const D3DXVECTOR3 origin(0, 0, 0);
+        m_Actor.m_Model.SetPosition(&origin);
+        m_Actor.m_Model.UpdateWorldMatrix();
+        m_Actor.m_vVelocity = origin;
+        m_Actor.SyncPhysicsPose();
+        PlayFrames(SETTLING_FRAMES, [] {});
+    }
+
+    // A frame of the level: the physics step, the actor's steps, the shots'.
+    void PlayFrames(int frames, const std::function<void()>& hands)
+    {
+        RunFrames(frames, [&] {
+            m_Controller.ClearActions();
+            hands();
+            m_Actor.Update();
+            m_Actor.UpdateAnimation();
+            m_Pool.Update();
+            m_Pool.CastHitRays();
+        });
+    }
+
+    // Fire held for `heldFrames` and let go (the release byte for a frame),
+    // `move` (-1 for none) held all the while and for `afterFrames` more,
+    // then still until the charge has landed: where it came to rest.
+    D3DXVECTOR3 ThrowAndWalkOn(int heldFrames, int move, int afterFrames)
+    {
+        int frame = 0;
+        PlayFrames(heldFrames + 1 + afterFrames, [&] {
+            if (move >= 0)
+                m_Controller.Hold(move);
+            if (frame < heldFrames)
+                m_Controller.Hold(ACTION_FIRE);
+            else if (frame == heldFrames)
+                m_Controller.Release(ACTION_FIRE);
+            ++frame;
+        });
+        PlayFrames(LANDING_FRAMES, [] {});
+        const CProjectile* charge = m_Actor.GetCurrentWeapon()->m_LastProjectile.m_pProjectile;
+        EXPECT_TRUE(charge != nullptr && charge->GetCurrentStage() == 1) << "landed";
+        return charge != nullptr ? GetMatrixRow(charge->m_matFinal, 3) : D3DXVECTOR3(0, 0, 0);
+    }
+
+    D3DXVECTOR3 ActorPosition() const { return GetMatrixRow(m_Actor.m_Model.m_matWorld, 3); }
 
     RecordingFSound m_Sound;
     CProjectilePool m_Pool;
@@ -246,6 +323,60 @@ TEST_F(PhysicsShippedWeapons, ARocketFliesFromTheTubeAtWhatTheCursorIsOn)
             EXPECT_NEAR(1.0f, D3DXVec3Dot(&along, &ray), 1e-5f) << "along the aim ray";
         }
         m_Crates.clear();
+    }
+}
+
+float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST_F(PhysicsShippedWeapons, TheC4FliesFartherTheLongerTheButtonIsHeld)
+{
+    // A tap, about 1 s and about 2 s, beyond the C4's 1.5 s of charge.
+    const struct {
+        int heldFrames;
+        float nearest;
+        float farthest;
+    } holds[] = {{6, 1.0f, 4.0f}, {62, 6.0f, 11.0f}, {125, 11.0f, 18.0f}};
+    CWeapon& c4 = ArmThrower();
+    EXPECT_EQ(1.5f, c4.m_fChargeTime);
+    EXPECT_EQ(3.0f, c4.m_fMinThrowDis);
+    EXPECT_EQ(10.0f, c4.m_fMaxThrowDis);
+    float before = 0.0f;
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.heldFrames);
+        PlaceThrower();
+        const D3DXVECTOR3 from = ActorPosition();
+        const D3DXVECTOR3 landed = ThrowAndWalkOn(hold.heldFrames, -1, 0);
+        const float distance = GroundDistance(landed, from);
+        EXPECT_GT(distance, before);
+        EXPECT_GE(distance, hold.nearest);
+        EXPECT_LE(distance, hold.farthest);
+        EXPECT_LT(landed.y, 0.3f) << "on the ground";
+        before = distance;
+    }
+}
+
+TEST_F(PhysicsShippedWeapons, AThrownC4NeverStaysWithItsThrower)
+{
+    const struct {
+        const char* what;
+        int move;
+        int heldFrames;
+    } throws[] = {
+        {"standing, a tap", -1, 6},
+        {"walking on, a tap", ACTION_FORWARD, 6},
+        {"backing away, a tap", ACTION_BACKWARD, 6},
+    };
+    ArmThrower();
+    for (const auto& t : throws) {
+        SCOPED_TRACE(t.what);
+        PlaceThrower();
+        const D3DXVECTOR3 landed = ThrowAndWalkOn(t.heldFrames, t.move, WALK_ON_FRAMES);
+        const CProjectile& charge = *m_Actor.GetCurrentWeapon()->m_LastProjectile.m_pProjectile;
+        EXPECT_EQ(landed, GetMatrixRow(charge.m_matFinal, 3)) << "it stays where it landed";
+        EXPECT_GT(GroundDistance(landed, ActorPosition()), 1.0f);
     }
 }
 

@@ -328,7 +328,9 @@ TEST_F(WeaponTest, AChargedThrowFliesByItsChargeAndUsesNoAmmunition)
         const CProjectile* thrown = grenade.m_LastProjectile.m_pProjectile;
         ASSERT_NE(nullptr, thrown);
         ASSERT_TRUE(grenade.m_LastProjectile.IsLive());
-        ExpectVectorNear(D3DXVECTOR3(1.0f, 0.0f, c.speed), thrown->m_vInitialVelocity, 1e-2f);
+        // Lifted above the level aim, and carried on by the thrower's pace.
+        const D3DXVECTOR3 lifted(0.0f, std::sin(CWeapon::THROW_LIFT), std::cos(CWeapon::THROW_LIFT));
+        ExpectVectorNear(lifted * c.speed + m_Actor.m_vVelocity, thrown->m_vInitialVelocity, 1e-2f);
         EXPECT_EQ(&m_Actor, thrown->m_pOwner);
         EXPECT_EQ(0.0f, grenade.m_fCharge);
         EXPECT_EQ(3.0f, grenade.m_fAmmunition);

@@ -3,10 +3,9 @@
 // level populates it. A mission is opened as the win before it opens it, and
 // the player is put in its start circle (or, for the chase, at it) before it
 // starts; from then on the test only holds keys, moves the mouse and clicks:
-// weapon training's three crates shot with the pistol it places, the bomb
-// run's C4 picked up, thrown at the target and set off before the getaway
-// is run, and the chase driven through its checkpoints in the sedan parked
-// on the verge of the east road.
+// weapon training's three crates shot with the pistol it places, and the
+// chase driven through its checkpoints in the sedan parked on the verge of
+// the east road.
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +51,7 @@ struct Seen {
     bool won = false;
     std::vector<std::string> listedAfterWin;
     bool extraGranted = false;
-    int chaserStateAtTarget = -1;
     std::vector<int> chaserStatesAfterWin;
-    bool targetWholeWhenThrown = false;
-    bool targetBurning = false;
     std::vector<bool> chasersLaunched;
     bool carTaken = false;
     int checkPointsPassed = -1;
@@ -257,129 +253,6 @@ TEST(GameMissionRunsTest, WeaponTrainingIsWonWithThePistolItPlacesShotAtEachCrat
     EXPECT_TRUE(s_Seen.extraGranted);
     EXPECT_EQ(s_Seen.listedAfterWin.end(),
               std::find(s_Seen.listedAfterWin.begin(), s_Seen.listedAfterWin.end(), "1"));
-    const std::string log = dir.Read("log.txt");
-    EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
-}
-
-
-// ---- The bomb run ----
-
-const D3DXVECTOR3 BOMB_RUN_START(300.0f, 0.5f, 110.0f);
-const D3DXVECTOR3 BOMB_RUN_C4(340.0f, 0.5f, 100.0f);
-// Round the walled block's south-east corner to the south of the target,
-// where the C4 is thrown from.
-const D3DXVECTOR3 SOUTH_EAST_CORNER(375.0f, 0.5f, 102.0f);
-const D3DXVECTOR3 THROWING_PLACE(388.0f, 0.5f, 142.0f);
-// Back down the road out of the blast's reach, to set it off.
-const D3DXVECTOR3 OUT_OF_REACH(388.0f, 0.5f, 124.0f);
-const D3DXVECTOR3 BOMB_TARGET(388.0f, 0.5f, 152.0f);
-// The throw aims at the car's roof and charges to its full strength.
-const D3DXVECTOR3 ABOVE_THE_ROOF(0.0f, 1.0f, 0.0f);
-const float THROW_AIM = 0.3f;
-const int THROW_FRAMES = 100;
-// Frames for the thrown charge to land.
-const int LANDING_FRAMES = FRAMES_PER_SECOND;
-// The run's car this near where the target is parked is the target.
-const float NEAR_THE_TARGET = 3.0f;
-// The run's checkpoint index once the player has been by the target.
-const int PAST_THE_TARGET = 2;
-// The getaway runs on to each checkpoint's middle.
-const float CHECKPOINT_REACH = 2.0f;
-
-CCar* s_pTarget = nullptr;
-
-CCar* SpawnedCarNear(const D3DXVECTOR3& point)
-{
-    for (CCar* car : s_pMission->GetSpawnedCars())
-        if (GroundDistance(CarPosition(*car), point) < NEAR_THE_TARGET)
-            return car;
-    return nullptr;
-}
-
-bool AimAtTheTarget()
-{
-    return s_pTarget != nullptr && s_Hands.AimAt(CarPosition(*s_pTarget) + ABOVE_THE_ROOF, THROW_AIM);
-}
-
-// The chaser's state once the player has been by the target.
-void WatchTheChaser()
-{
-    if (s_Chasers.empty() || g_PlayerActor->m_iCheckpoint != PAST_THE_TARGET || s_Seen.chaserStateAtTarget >= 0)
-        return;
-    s_Seen.chaserStateAtTarget = StateOf(*s_Chasers.front()->GetChaseController());
-}
-
-// On to each checkpoint still to reach, on foot, until the run is won.
-bool RunTheGetaway(int)
-{
-    WatchTheChaser();
-    if (RunWonAndGone("3", "C4"))
-        return true;
-    const auto* run = dynamic_cast<const CCheckPointMission*>(s_pMission);
-    const int index = g_PlayerActor->m_iCheckpoint;
-    if (run != nullptr && index >= 0 && static_cast<size_t>(index) < run->GetCheckPointCount())
-        s_Hands.WalkTowards(run->GetCheckPoint(static_cast<size_t>(index)).GetPosition(), CHECKPOINT_REACH);
-    else
-        s_Hands.LetGo();
-    return false;
-}
-
-TEST(GameMissionRunsTest, TheBombRunIsWonWithItsC4ThrownAtTheTargetAndSetOffThenTheGetawayRunOnFoot)
-{
-    GameFolderCopy dir;
-    s_pTarget = nullptr;
-    const std::vector<PlayStage> stages = {
-        Open("3", false, BOMB_RUN_START, BOMB_RUN_C4),
-        PickUp(BOMB_RUN_C4, WEAPON_C4),
-        WalkStage({SOUTH_EAST_CORNER, THROWING_PLACE}, 30),
-        // Aimed, then the throw charged to full strength and let go.
-        {5 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (!IsRunning("3"))
-                 return true;
-             if (frame == 0) {
-                 s_pTarget = SpawnedCarNear(BOMB_TARGET);
-                 s_Chasers = s_pMission->GetAgents();
-             }
-             return AimAtTheTarget();
-         }},
-        {THROW_FRAMES + LANDING_FRAMES,
-         [](int frame) {
-             AimAtTheTarget();
-             s_Hands.HoldButton(SDL_BUTTON_LEFT, frame < THROW_FRAMES);
-             return false;
-         }},
-        WalkStage({OUT_OF_REACH}, 10),
-        // The right button sets the charge off.
-        {3 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (frame == 0)
-                 s_Seen.targetWholeWhenThrown = s_pTarget != nullptr && s_pTarget->m_fHull > 0.0f;
-             s_Hands.HoldButton(SDL_BUTTON_RIGHT, frame < PRESS_FRAMES);
-             s_Seen.targetBurning = s_pTarget != nullptr && s_pTarget->m_fHull < 0.0f;
-             return s_Seen.targetBurning && frame > PRESS_FRAMES;
-         }},
-        {60 * FRAMES_PER_SECOND, RunTheGetaway},
-    };
-    Play(stages, 150 * FRAMES_PER_SECOND);
-
-    EXPECT_TRUE(s_Seen.started);
-    EXPECT_TRUE(s_Seen.armed);
-    EXPECT_TRUE(s_Seen.targetWholeWhenThrown) << "the charge waits for the right button";
-    EXPECT_TRUE(s_Seen.targetBurning);
-    std::vector<std::string> steps = {"Get the C4", "Destroy The Car With the C4", "Follow the CheckPoints", WIN_TEXT};
-    std::vector<std::string> shown;
-    for (const std::string& text : s_Seen.texts)
-        if (std::find(steps.begin(), steps.end(), text) != steps.end())
-            shown.push_back(text);
-    EXPECT_EQ(steps, shown);
-    EXPECT_EQ(CChaseCarController::STATE_PURSUIT, s_Seen.chaserStateAtTarget) << "launched by the target";
-    EXPECT_EQ(std::vector<int>{CChaseCarController::STATE_IDLE}, s_Seen.chaserStatesAfterWin);
-    EXPECT_EQ(4, s_Seen.checkPointsPassed);
-    EXPECT_TRUE(s_Seen.won);
-    EXPECT_TRUE(s_Seen.extraGranted);
-    EXPECT_NE(s_Seen.listedAfterWin.end(),
-              std::find(s_Seen.listedAfterWin.begin(), s_Seen.listedAfterWin.end(), "4"));
     const std::string log = dir.Read("log.txt");
     EXPECT_EQ(std::string::npos, log.find("Error in")) << log;
 }

@@ -53,6 +53,10 @@ const D3DXVECTOR3 PLAYER_START(360, 0.5f, 170);
 // A road's lanes lie this far either side of its middle; its tarmac is 12 wide.
 const float ROAD_HALF_WIDTH = 6.0f;
 const float LANE_OFFSET = 3.0f;
+// A car parked for good stands on the verge beyond the sidewalk (7 m from
+// the road's middle), clear of the lanes by more than its own half width
+// and a walker's way.
+const float VERGE_FROM_LANE = 6.0f;
 
 float FlatDistanceToSegment(const D3DXVECTOR3& point, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
@@ -196,7 +200,7 @@ TEST_F(ShippedMissionsTest, TheChaseBombWarehouseAndDestructionRunsPlaceTheirPar
     EXPECT_EQ(1u, bomb->GetBombTargets().size());
     ASSERT_EQ(2u, bomb->GetSpawnedCars().size()) << "the chaser's and the target";
     const CCar& target = *bomb->GetSpawnedCars()[0];
-    ExpectParkedByTheRoad(target);
+    EXPECT_GT(DistanceToLane(PositionOf(target)), VERGE_FROM_LANE) << "on the verge: it waits there for good";
     EXPECT_LT(FlatDistance(PositionOf(target), bomb->GetCheckPoint(1).GetPosition()), 10.0f)
         << "the target beside the second checkpoint";
     EXPECT_EQ(*bomb->GetAgents()[0]->GetChaseController()->GetChase().m_TriggerPoint.Get(),
