@@ -32,6 +32,7 @@
 #include "Level/Level.h"
 #include "support/GameFolderCopy.h"
 #include "support/PlayerHands.h"
+#include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
@@ -74,7 +75,6 @@ const int PAST_THE_TARGET = 2;
 struct Seen {
     int lastStage = 0;
     // Each text as it first appeared, in order.
-    std::vector<std::string> texts;
     bool armed = false;
     bool targetWholeAtTheRightButton = false;
     bool targetBurning = false;
@@ -100,20 +100,6 @@ CCar* s_pTarget = nullptr;
 CAIControllerSet* s_pChaser = nullptr;
 size_t s_NextWaypoint = 0;
 
-bool IsRunning()
-{
-    const CMission* current = g_MissionManager.GetCurrentMission();
-    return current != nullptr && current->GetName() == BOMB_RUN;
-}
-
-// The mission texts are queued in the update; read them as the menus draw,
-// once the level has drawn.
-void ReadTexts(const char* step)
-{
-    if (std::strcmp(step, "CMenuManager::Draw") == 0)
-        GatherQueuedTexts(s_Seen.texts);
-}
-
 int StateOf(const CStateMachine& machine)
 {
     return machine.IsChangePending() ? machine.GetNextState() : machine.GetState();
@@ -125,9 +111,9 @@ bool StartTheRun(int frame)
 {
     if (frame == 0)
         PlacePlayer(START, C4);
-    if (!IsRunning())
+    if (!IsMissionRunning(BOMB_RUN))
         return false;
-    s_pRun = g_MissionManager.GetCurrentMission();
+    s_pRun = CurrentMission();
     for (CCar* car : s_pRun->GetSpawnedCars())
         if (GroundDistance(CarPosition(*car), TARGET) < NEAR_THE_TARGET)
             s_pTarget = car;
@@ -191,7 +177,7 @@ bool SetItOff(int frame)
 // Once the run has left, won: what it leaves is read.
 bool WonAndGone()
 {
-    if (IsRunning())
+    if (IsMissionRunning(BOMB_RUN))
         return false;
     s_Hands.LetGo();
     const D3DXVECTOR3 at = GetMatrixRow(g_PlayerActor->m_Model.m_matWorld, 3);
@@ -250,7 +236,7 @@ const std::vector<PlayStage>& Stages()
 TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPastTheChaser)
 {
     GameFolderCopy dir;
-    g_StepTrace = ReadTexts;
+    g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;
 
@@ -263,7 +249,7 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
     const std::vector<std::string> steps = {"Get the C4", "Destroy The Car With the C4", "Follow the CheckPoints",
                                             WIN_TEXT};
     std::vector<std::string> shown;
-    for (const std::string& text : s_Seen.texts)
+    for (const std::string& text : ShownTexts())
         if (std::find(steps.begin(), steps.end(), text) != steps.end())
             shown.push_back(text);
     EXPECT_EQ(steps, shown);

@@ -26,6 +26,7 @@
 #include "Level/Level.h"
 #include "platform/novodex/NxActor.h"
 #include "support/GameFolderCopy.h"
+#include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
@@ -60,7 +61,6 @@ const int BLAST_FRAMES = 3 * FRAMES_PER_SECOND;
 struct Seen {
     int lastStage = 0;
     // The run's count and its end, each as it first appeared, in order.
-    std::vector<std::string> countdown;
     bool launcherTaken = false;
     int rocketsFired = 0;
     int rocketsCarried = 0;
@@ -70,34 +70,19 @@ struct Seen {
 
 Seen s_Seen;
 std::vector<CCar*> s_Sedans;
-bool s_bReadTexts = false;
 PlayerHands s_Hands;
 bool s_bButtonDown = false;
 int s_SteadyFrames = 0;
 int s_WaitFrames = 0;
 
-CMission* Current()
+// The run's count of sedans left and its end, as the player saw them.
+std::vector<std::string> Countdown()
 {
-    return g_MissionManager.GetCurrentMission();
-}
-
-bool IsRunning()
-{
-    return Current() != nullptr && Current()->GetName() == DESTRUCTION;
-}
-
-// The mission texts are queued in the update; read them as the menus draw,
-// once the level has drawn.
-void ReadTexts(const char* step)
-{
-    if (!s_bReadTexts || std::strcmp(step, "CMenuManager::Draw") != 0)
-        return;
-    std::vector<std::string>& seen = s_Seen.countdown;
-    for (const std::string& text : PeekQueuedStrings()) {
-        const bool counts = text.rfind("Destroy ", 0) == 0 || text.rfind("You ", 0) == 0;
-        if (counts && std::find(seen.begin(), seen.end(), text) == seen.end())
-            seen.push_back(text);
-    }
+    std::vector<std::string> countdown;
+    for (const std::string& text : ShownTexts())
+        if (text.rfind("Destroy ", 0) == 0 || text.rfind("You ", 0) == 0)
+            countdown.push_back(text);
+    return countdown;
 }
 
 D3DXVECTOR3 PositionOf(const CCar& car)
@@ -150,7 +135,7 @@ const CCar* NextIntactSedan()
 // the left button fires, and the player waits for the blast.
 bool AimAndFire(int frame)
 {
-    if (!IsRunning()) {
+    if (!IsMissionRunning(DESTRUCTION)) {
         s_Seen.lifeAtEnd = g_PlayerActor->m_fCurrentLife;
         s_Seen.grenade =
             std::find(g_UnlockedExtras.begin(), g_UnlockedExtras.end(), "Grenade") != g_UnlockedExtras.end();
@@ -199,9 +184,9 @@ const std::vector<PlayStage>& Stages()
          [](int frame) {
              if (frame == 0) {
                  PlacePlayer(START, LAUNCHER);
-                 s_bReadTexts = true;
+                 ShownTexts().clear();
              }
-             return IsRunning();
+             return IsMissionRunning(DESTRUCTION);
          }},
         {10 * FRAMES_PER_SECOND, WalkOverTheLauncher},
         {45 * FRAMES_PER_SECOND, AimAndFire},
@@ -213,21 +198,21 @@ TEST(GameDestructionRunTest, ThePlayerTakesTheLauncherAndFiresAtEachSedanUntilTh
 {
     GameFolderCopy dir;
     s_Seen = Seen();
+    ShownTexts().clear();
     s_Sedans.clear();
     s_Hands = PlayerHands();
     s_bButtonDown = false;
     s_SteadyFrames = 0;
     s_WaitFrames = 0;
-    g_StepTrace = ReadTexts;
+    g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;
-    s_bReadTexts = false;
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";
     EXPECT_TRUE(s_Seen.launcherTaken);
     EXPECT_EQ(RUN_SEDANS, s_Sedans.size());
     EXPECT_EQ((std::vector<std::string>{"Destroy 3 Sedans", "Destroy 2 Sedans", "Destroy 1 Sedans", "You Win!!"}),
-              s_Seen.countdown);
+              Countdown());
     EXPECT_GT(s_Seen.rocketsFired, 0);
     EXPECT_LE(s_Seen.rocketsFired, s_Seen.rocketsCarried) << "won with the rockets the launcher gives";
     EXPECT_TRUE(s_Seen.grenade);

@@ -31,6 +31,7 @@
 #include "Level/LevelObject.h"
 #include "support/GameFolderCopy.h"
 #include "support/PlayerHands.h"
+#include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
@@ -43,8 +44,6 @@ const char* const WIN_TEXT = "You Win!!";
 
 struct Seen {
     int lastStage = 0;
-    // Each text as it first appeared, in order.
-    std::vector<std::string> texts;
     bool started = false;
     bool armed = false;
     int shots = 0;
@@ -62,29 +61,6 @@ PlayerHands s_Hands;
 // The mission as it runs; null before it starts.
 CMission* s_pMission = nullptr;
 
-CMission* Current()
-{
-    return g_MissionManager.GetCurrentMission();
-}
-
-bool IsRunning(const char* name)
-{
-    return Current() != nullptr && Current()->GetName() == name;
-}
-
-// The mission texts are queued in the update; read them as the menus draw,
-// once the level has drawn.
-void ReadTexts(const char* step)
-{
-    if (std::strcmp(step, "CMenuManager::Draw") == 0)
-        GatherQueuedTexts(s_Seen.texts);
-}
-
-bool Shown(const std::string& text)
-{
-    return std::find(s_Seen.texts.begin(), s_Seen.texts.end(), text) != s_Seen.texts.end();
-}
-
 // Opened as the win before it opens it, with the player put in (or at) its
 // start circle, facing `facing`; over once it runs.
 PlayStage Open(const char* name, bool create, const D3DXVECTOR3& start, const D3DXVECTOR3& facing)
@@ -95,9 +71,9 @@ PlayStage Open(const char* name, bool create, const D3DXVECTOR3& start, const D3
                         g_MissionManager.CreateMission(name);
                     PlacePlayer(start, facing);
                 }
-                if (!IsRunning(name))
+                if (!IsMissionRunning(name))
                     return false;
-                s_pMission = Current();
+                s_pMission = CurrentMission();
                 s_Seen.started = true;
                 return true;
             }};
@@ -106,10 +82,10 @@ PlayStage Open(const char* name, bool create, const D3DXVECTOR3& start, const D3
 // Over once the mission has left, won: what it leaves is read.
 bool WonAndGone(const char* name, const char* extra)
 {
-    if (IsRunning(name))
+    if (IsMissionRunning(name))
         return false;
     s_Hands.LetGo();
-    s_Seen.won = Shown(WIN_TEXT);
+    s_Seen.won = WasShown(WIN_TEXT);
     for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i)
         s_Seen.listedAfterWin.push_back(g_MissionManager.GetMission(i)->GetName());
     s_Seen.extraGranted =
@@ -140,7 +116,7 @@ void WatchTheChasers()
 // chasers do then are read too.
 bool RunWonAndGone(const char* name, const char* extra)
 {
-    if (IsRunning(name))
+    if (IsMissionRunning(name))
         return false;
     for (CAIControllerSet* chaser : s_Chasers)
         s_Seen.chaserStatesAfterWin.push_back(StateOf(*chaser->GetChaseController()));
@@ -185,10 +161,11 @@ PlayStage PickUp(const D3DXVECTOR3& at, int weaponId)
 void Play(const std::vector<PlayStage>& stages, int lastFrame)
 {
     s_Seen = Seen();
+    ShownTexts().clear();
     s_Hands = PlayerHands();
     s_pMission = nullptr;
     s_Chasers.clear();
-    g_StepTrace = ReadTexts;
+    g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, lastFrame, s_Seen.lastStage)));
     g_StepTrace = nullptr;
     EXPECT_EQ(static_cast<int>(stages.size()), s_Seen.lastStage) << "every stage ran to its end";
@@ -217,7 +194,7 @@ CLevelObject* NextCrate()
 // time while the aim holds.
 bool ShootTheCrates(int frame)
 {
-    if (!IsRunning("1"))
+    if (!IsMissionRunning("1"))
         return true;
     CLevelObject* crate = NextCrate();
     if (crate == nullptr) {
@@ -246,9 +223,9 @@ TEST(GameMissionRunsTest, WeaponTrainingIsWonWithThePistolItPlacesShotAtEachCrat
     EXPECT_TRUE(s_Seen.started);
     EXPECT_TRUE(s_Seen.armed);
     EXPECT_GT(s_Seen.shots, 0);
-    EXPECT_TRUE(Shown("Shoot the three crates"));
-    EXPECT_TRUE(Shown("2 crates left"));
-    EXPECT_TRUE(Shown("1 crates left"));
+    EXPECT_TRUE(WasShown("Shoot the three crates"));
+    EXPECT_TRUE(WasShown("2 crates left"));
+    EXPECT_TRUE(WasShown("1 crates left"));
     EXPECT_TRUE(s_Seen.won);
     EXPECT_TRUE(s_Seen.extraGranted);
     EXPECT_EQ(s_Seen.listedAfterWin.end(),
@@ -319,9 +296,9 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
              if (!s_Seen.carTaken)
                  return true;
              s_Hands.DriveAlong(*s_pCar, TO_THE_CHASE, s_NextWaypoint);
-             if (!IsRunning("2"))
+             if (!IsMissionRunning("2"))
                  return false;
-             s_pMission = Current();
+             s_pMission = CurrentMission();
              s_Chasers = s_pMission->GetAgents();
              s_Seen.started = true;
              s_NextWaypoint = 0;

@@ -42,6 +42,7 @@
 #include "support/GameFolderCopy.h"
 #include "support/MenuSpots.h"
 #include "support/PlayerHands.h"
+#include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
@@ -99,7 +100,6 @@ struct Seen {
     int policeFiredAt = -1;
     // The frame of the fight on which a policeman first came for him; -1 never.
     int policeCameAt = -1;
-    std::vector<std::string> texts;
     bool won = false;
     bool heldOn = false;
     bool retried = false;
@@ -110,28 +110,6 @@ struct Seen {
 };
 
 Seen s_Seen;
-
-CMission* Current()
-{
-    return g_MissionManager.GetCurrentMission();
-}
-
-bool IsRunning(const char* name)
-{
-    return Current() != nullptr && Current()->GetName() == name;
-}
-
-// The mission texts are queued in the update; read them as the menus draw.
-void ReadTexts(const char* step)
-{
-    if (std::strcmp(step, "CMenuManager::Draw") == 0)
-        GatherQueuedTexts(s_Seen.texts);
-}
-
-bool Shown(const char* text)
-{
-    return std::find(s_Seen.texts.begin(), s_Seen.texts.end(), text) != s_Seen.texts.end();
-}
 
 D3DXVECTOR3 PlayerAt()
 {
@@ -176,9 +154,9 @@ bool InSight(const D3DXVECTOR3& point, const CGameActor& target)
 std::vector<CGameActor*> StandingPatrols()
 {
     std::vector<CGameActor*> standing;
-    if (Current() == nullptr)
+    if (CurrentMission() == nullptr)
         return standing;
-    for (CAIControllerSet* agent : Current()->GetAgents()) {
+    for (CAIControllerSet* agent : CurrentMission()->GetAgents()) {
         CGameActor* actor = agent->GetActor();
         if (actor != nullptr && actor->m_fCurrentLife > 0.0f)
             standing.push_back(actor);
@@ -290,7 +268,7 @@ bool FiresAtThePlayer(const CNormalPoliceController* police)
 
 bool APatrolFires()
 {
-    for (CAIControllerSet* agent : Current()->GetAgents()) {
+    for (CAIControllerSet* agent : CurrentMission()->GetAgents()) {
         if (FiresAtThePlayer(agent->m_pPoliceController.get()))
             return true;
     }
@@ -347,9 +325,9 @@ bool ShootAFoeInSight()
 // Until the win the player shoots what he sees, else goes on.
 bool Fight(int)
 {
-    if (!IsRunning(WAREHOUSE)) {
+    if (!IsMissionRunning(WAREHOUSE)) {
         s_Hands.LetGo();
-        s_Seen.won = Shown("You Win!!");
+        s_Seen.won = WasShown("You Win!!");
         return true;
     }
     s_Seen.patrolFired |= APatrolFires();
@@ -423,7 +401,7 @@ std::vector<PlayStage> ArriveArmed()
         {20 * FRAMES_PER_SECOND,
          [](int) {
              s_Hands.WalkTowards(WAREHOUSE_START, 0.0f);
-             if (!IsRunning(WAREHOUSE))
+             if (!IsMissionRunning(WAREHOUSE))
                  return false;
              s_Seen.started = true;
              s_Hands.LetGo();
@@ -476,7 +454,7 @@ bool ClickRetry(int frame)
 {
     if (!ClickAt(PausedMenuSpots::RETRY, frame))
         return false;
-    s_Seen.retried = IsRunning(WAREHOUSE);
+    s_Seen.retried = IsMissionRunning(WAREHOUSE);
     s_Seen.armedAfterRetry = g_PlayerActor->GetCurrentWeapon() != nullptr;
     const CWeapon* pistol = NearestLyingPistol();
     s_Seen.pistolFromStart = pistol != nullptr ? GroundDistance(LyingAt(*pistol), WAREHOUSE_START) : -1.0f;
@@ -512,6 +490,7 @@ std::vector<PlayStage> RetryStages()
 int Play(const std::vector<PlayStage>& stages)
 {
     s_Seen = Seen();
+    ShownTexts().clear();
     s_Hands = PlayerHands();
     s_Spot = 0;
     s_Waited = 0;
@@ -519,7 +498,7 @@ int Play(const std::vector<PlayStage>& stages)
     s_LifeBefore = 0.0f;
     s_FramesFought = 0;
     s_SightedFrames = 0;
-    g_StepTrace = ReadTexts;
+    g_StepTrace = GatherShownTexts;
     g_RandomTable.Fill(SEED);
     int stagesEnded = 0;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, LAST_FRAME, stagesEnded)));
@@ -535,7 +514,7 @@ TEST(GameWarehouseTest, ThePlayerShootsThePatrolsFromCoverAndHoldsItAgainstThePo
 
     EXPECT_TRUE(s_Seen.pistolCarried);
     EXPECT_TRUE(s_Seen.started);
-    EXPECT_TRUE(Shown("Stop the people in the warehouse."));
+    EXPECT_TRUE(WasShown("Stop the people in the warehouse."));
     EXPECT_TRUE(s_Seen.patrolFired) << "it was a fight";
     EXPECT_TRUE(s_Seen.won);
     EXPECT_GE(s_Seen.policeCameAt, 0) << "the police came for him";
