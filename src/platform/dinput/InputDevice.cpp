@@ -203,7 +203,15 @@ void MouseDevice::ReleaseHeld()
 void MouseDevice::HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_ENTER && event.window.windowID == GetWindowId())
+            m_bPointerEntered = true;
+        break;
     case SDL_MOUSEMOTION:
+        if (m_bPointerEntered) {
+            m_bPointerEntered = false;
+            return;
+        }
         if (!IsAcquired())
             return;
         m_MoveX += event.motion.xrel;

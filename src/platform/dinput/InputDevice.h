@@ -34,6 +34,8 @@ protected:
     ~InputDevice() override;
 
     bool IsAcquired() const { return m_bAcquired; }
+    // The window the device was bound to by SetCooperativeLevel.
+    Uint32 GetWindowId() const { return m_WindowId; }
     // The device went away (a controller unplugged): reads fail as lost.
     void MarkLost();
 
@@ -92,4 +94,7 @@ private:
     long long m_MoveY = 0;
     long long m_MoveWheel = 0;
     LatchedButtons<8> m_Buttons;
+    // The pointer has come back into the window: its next motion is the jump
+    // from where it left to where it came in, not the player's movement.
+    bool m_bPointerEntered = false;
 };

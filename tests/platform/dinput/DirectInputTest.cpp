@@ -223,6 +223,25 @@ TEST_F(GlDirectInputTest, MovingTheSystemCursorIsNoMouseMovement)
     EXPECT_EQ(6, state.lY);
 }
 
+// A pointer that leaves the window and comes back in elsewhere: the motion
+// SDL reports as it comes in is the jump across, which the player never
+// made; his movement before and after counts.
+TEST_F(GlDirectInputTest, ThePointersJumpBackIntoTheWindowIsNoMouseMovement)
+{
+    IDirectInputDevice8A* mouse = CreateAcquired(GUID_SysMouse, c_dfDIMouse2, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    ASSERT_NE(nullptr, mouse);
+
+    PushMotion(2, 3);
+    PushWindowEvent(m_WindowId, SDL_WINDOWEVENT_LEAVE);
+    PushWindowEvent(m_WindowId, SDL_WINDOWEVENT_ENTER);
+    PushMotion(-300, 450);
+    PushMotion(4, -1);
+    DIMOUSESTATE2 state = {};
+    ASSERT_EQ(DI_OK, mouse->GetDeviceState(sizeof(state), &state));
+    EXPECT_EQ(6, state.lX);
+    EXPECT_EQ(2, state.lY);
+}
+
 // Collects the game controllers EnumDevices reports.
 BOOL CALLBACK CollectInstance(const DIDEVICEINSTANCEA* instance, LPVOID ref)
 {
