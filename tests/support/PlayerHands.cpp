@@ -36,6 +36,11 @@ const float CORNER_ANGLE = 0.6f;
 // checkpoint, and how near it the car is let roll to a stop.
 const float STOPPING_RATE = 0.5f;
 const float STOPPING_RADIUS = 2.5f;
+// A point this near and still well off the nose is inside the circle the
+// car turns at cornering speed: a driver slows to a crawl to come round to
+// it rather than drive round it for good.
+const float TIGHT_TURN_DISTANCE = 12.0f;
+const float TIGHT_TURN_SPEED = 3.0f;
 const float SPEED_SLACK = 1.0f;
 const float STOPPING_SLACK = 0.1f;
 // A waypoint of a route counts as passed this near.
@@ -60,6 +65,8 @@ float WantedSpeed(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* a
     const D3DXVECTOR3 carAt = GetMatrixRow(body, ROW_POSITION);
     const float distance = GroundDistance(carAt, next);
     const bool turning = std::fabs(TurnTo(GetMatrixRow(body, ROW_FORWARD), next - carAt)) > CORNER_ANGLE;
+    if (turning && distance < TIGHT_TURN_DISTANCE)
+        return TIGHT_TURN_SPEED;
     const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
     if (after == nullptr)
         return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
