@@ -247,8 +247,13 @@ const int SEATED_FRAMES = 20;
 // Its way back to the chase's circle, the turn west started early, clear of
 // the destruction's circle at the corner; then the chase's own way: each
 // checkpoint and the crossings between them.
+// Along the north road's south side, clear of the destruction run's circle
+// at (460, 290) on its north side, which a car driven through would start.
+// The last point lies a little beyond the chase circle's middle, so that the
+// car stops near the middle and its driver's seat inside the circle.
 const std::vector<D3DXVECTOR3> TO_THE_CHASE = {D3DXVECTOR3(482.0f, 0.5f, 256.0f), D3DXVECTOR3(466.0f, 0.5f, 268.0f),
-                                               D3DXVECTOR3(458.0f, 0.5f, 277.0f), CHASE_START};
+                                               D3DXVECTOR3(456.0f, 0.5f, 274.0f),
+                                               CHASE_START + D3DXVECTOR3(-2.0f, 0.0f, 0.0f)};
 const std::vector<D3DXVECTOR3> THE_CHASE = {
     D3DXVECTOR3(330.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 235.0f),
     D3DXVECTOR3(290.0f, 0.5f, 190.0f), D3DXVECTOR3(335.0f, 0.5f, 190.0f), D3DXVECTOR3(380.0f, 0.5f, 190.0f),
