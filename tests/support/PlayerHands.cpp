@@ -36,21 +36,6 @@ const float CORNER_ANGLE = 0.6f;
 // checkpoint, and how near it the car is let roll to a stop.
 const float STOPPING_RATE = 0.5f;
 const float STOPPING_RADIUS = 2.5f;
-// About the radius of a sedan's tightest turn, and a little more. A point
-// that would need a tighter one lies inside the circle the car turns on: a
-// driver holds straight until he can turn onto it, rather than drive round
-// it for good.
-const float TIGHTEST_TURN_RADIUS = 10.0f;
-// A point further off the nose than this is come round to at a crawl, on
-// the car's tightest circle, not swept round to on a wide one at cornering
-// speed.
-const float SHARP_TURN_ANGLE = 1.2f;
-const float SHARP_TURN_SPEED = 3.0f;
-// Gas held this long without getting anywhere (slower than this), a driver
-// backs off what he has run into, steering the other way, for this long.
-const int STUCK_FRAMES = 120;
-const float STUCK_SPEED = 0.5f;
-const int BACKING_FRAMES = 90;
 const float SPEED_SLACK = 1.0f;
 const float STOPPING_SLACK = 0.1f;
 // A waypoint of a route counts as passed this near.
@@ -74,10 +59,7 @@ float WantedSpeed(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* a
     const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
     const D3DXVECTOR3 carAt = GetMatrixRow(body, ROW_POSITION);
     const float distance = GroundDistance(carAt, next);
-    const float off = std::fabs(TurnTo(GetMatrixRow(body, ROW_FORWARD), next - carAt));
-    if (off > SHARP_TURN_ANGLE)
-        return SHARP_TURN_SPEED;
-    const bool turning = off > CORNER_ANGLE;
+    const bool turning = std::fabs(TurnTo(GetMatrixRow(body, ROW_FORWARD), next - carAt)) > CORNER_ANGLE;
     const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
     if (after == nullptr)
         return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
@@ -141,8 +123,6 @@ void PlayerHands::StandStill()
 {
     for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
         key->Hold(false);
-    m_StuckFrames = 0;
-    m_BackingFrames = 0;
 }
 
 bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
@@ -165,24 +145,7 @@ void PlayerHands::Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSp
 {
     const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
     const float speed = car.GetForwardSpeed();
-    float turn = wantedSpeed == 0.0f ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), goal - CarPosition(car));
-    // The radius of the arc from here, along the heading, through the goal.
-    const float arc = GroundDistance(goal, CarPosition(car)) / (2.0f * std::fabs(std::sin(turn)));
-    if (arc < TIGHTEST_TURN_RADIUS)
-        turn = 0.0f;
-    if (m_BackingFrames > 0) {
-        --m_BackingFrames;
-        m_Left.Hold(turn > STEER_ANGLE);
-        m_Right.Hold(turn < -STEER_ANGLE);
-        m_Forward.Hold(false);
-        m_Brake.Hold(true);
-        return;
-    }
-    m_StuckFrames = wantedSpeed > 0.0f && std::fabs(speed) < STUCK_SPEED ? m_StuckFrames + 1 : 0;
-    if (m_StuckFrames > STUCK_FRAMES) {
-        m_StuckFrames = 0;
-        m_BackingFrames = BACKING_FRAMES;
-    }
+    const float turn = wantedSpeed == 0.0f ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), goal - CarPosition(car));
     m_Left.Hold(turn < -STEER_ANGLE);
     m_Right.Hold(turn > STEER_ANGLE);
     m_Forward.Hold(speed < wantedSpeed);

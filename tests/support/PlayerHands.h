@@ -81,10 +81,6 @@ private:
     HeldKey m_Right{SDL_SCANCODE_D};
     bool m_bLeftButton = false;
     bool m_bRightButton = false;
-    // At the wheel: frames of Gas without getting anywhere, and frames left
-    // of backing off what the car ran into.
-    int m_StuckFrames = 0;
-    int m_BackingFrames = 0;
 };
 
 // A key or button a hand presses is held this many frames, then up as long.
