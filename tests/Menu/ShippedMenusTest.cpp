@@ -3,6 +3,7 @@
 // end draws its plates in the colours of their looks.
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -455,6 +456,60 @@ TEST_F(GlShippedMenusTest, ThePlateUnderTheCursorTakesItsOverLook)
     EXPECT_GT(Channel(normal, 0), Channel(normal, 16)) << std::hex << normal << ": blue";
     EXPECT_GT(Channel(normal, 0), 0);
     EXPECT_EQ(0u, pixels[0] & 0xFFFFFF) << "nothing drawn outside the plates";
+}
+
+// Relative luminance of a pixel, as contrast between colours is judged.
+float Luminance(uint32_t pixel)
+{
+    const auto linear = [](int channel) {
+        const float c = static_cast<float>(channel) / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(Channel(pixel, 16)) + 0.7152f * linear(Channel(pixel, 8)) + 0.0722f * linear(Channel(pixel, 0));
+}
+
+float Contrast(float a, float b)
+{
+    return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f);
+}
+
+// Game Over stands over the town's sunset. From the moment the cursor comes
+// onto Retry until its plate has taken the over look, the caption stays
+// plain on the plate: its strongest pixel against the plate's face beside it.
+TEST_F(GlShippedMenusTest, TheHoveredCaptionReadsOnItsPlateThroughoutTheFade)
+{
+    const D3DCOLOR sunset = 0xFFF28C4D;
+    const float legible = 3.0f;
+    const float frameSeconds = 1.0f / 60.0f;
+    const int fadeFrames = 30;
+    g_TextMaster.Enable();
+    CSingleScreen* screen = m_Manager.FindScreen("Game Over Screen");
+    ASSERT_NE(nullptr, screen);
+    m_Manager.PushScreen(screen);
+    const CButton& retry = *screen->m_pMenu->GetButtons()[1];
+    ASSERT_EQ("RETRY", retry.m_Link);
+    m_Input.MoveTo((retry.m_Position[0] + retry.GetRight()) * 0.5f, (retry.m_Position[1] + retry.GetBottom()) * 0.5f);
+    const UINT captionLeft = static_cast<UINT>(retry.m_TextPosition[0] * 640.0f);
+    const UINT captionTop = static_cast<UINT>(retry.m_TextPosition[1] * 480.0f);
+    // Beside the caption, clear of it: the plate's face.
+    const UINT faceX = static_cast<UINT>(retry.GetRight() * 640.0f) - 12;
+    const UINT faceY = static_cast<UINT>((retry.m_Position[1] + retry.GetBottom()) * 0.5f * 480.0f);
+    for (int frame = 0; frame < fadeFrames; ++frame) {
+        m_Manager.Update(m_Input, frameSeconds);
+        UINT width = 0;
+        UINT height = 0;
+        const std::vector<uint32_t> pixels = DrawScene(sunset, width, height, [this] {
+            m_Manager.Draw();
+            g_TextMaster.DrawAll();
+        });
+        ASSERT_EQ(640u, width);
+        const float face = Luminance(pixels[static_cast<size_t>(faceY) * width + faceX]);
+        float strongest = 1.0f;
+        for (UINT y = captionTop; y < captionTop + 16; ++y)
+            for (UINT x = captionLeft; x < captionLeft + 40; ++x)
+                strongest = std::max(strongest, Contrast(Luminance(pixels[static_cast<size_t>(y) * width + x]), face));
+        EXPECT_GE(strongest, legible) << "frame " << frame << " of the fade";
+    }
 }
 
 // Over a bright town every caption alone on the options screens stands on
