@@ -94,11 +94,8 @@ const std::vector<PlayStage>& Stages()
          }},
         {200,
          [](int frame) {
-             if (frame == 0)
-                 PushKey(SDL_SCANCODE_W, true);
-             if (frame < WALK_FRAMES)
+             if (!HoldKeyFor(SDL_SCANCODE_W, frame, WALK_FRAMES))
                  return false;
-             PushKey(SDL_SCANCODE_W, false);
              const D3DXVECTOR3 moved = PlayerPosition() - s_Start;
              s_Seen.walked = D3DXVec3Length(&moved);
              s_Seen.screenAfter = CurrentScreen();

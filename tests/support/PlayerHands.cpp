@@ -36,6 +36,11 @@ const float CORNER_ANGLE = 0.6f;
 // checkpoint, and how near it the car is let roll to a stop.
 const float STOPPING_RATE = 0.5f;
 const float STOPPING_RADIUS = 2.5f;
+// Gas held this long without getting anywhere (slower than this), a driver
+// backs off what he has run into, steering the other way, for this long.
+const int STUCK_FRAMES = 120;
+const float STUCK_SPEED = 0.5f;
+const int BACKING_FRAMES = 90;
 const float SPEED_SLACK = 1.0f;
 const float STOPPING_SLACK = 0.1f;
 // A waypoint of a route counts as passed this near.
@@ -123,6 +128,8 @@ void PlayerHands::StandStill()
 {
     for (HeldKey* key : {&m_Forward, &m_Brake, &m_Left, &m_Right})
         key->Hold(false);
+    m_StuckFrames = 0;
+    m_BackingFrames = 0;
 }
 
 bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
@@ -146,6 +153,19 @@ void PlayerHands::Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSp
     const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
     const float speed = car.GetForwardSpeed();
     const float turn = wantedSpeed == 0.0f ? 0.0f : TurnTo(GetMatrixRow(body, ROW_FORWARD), goal - CarPosition(car));
+    if (m_BackingFrames > 0) {
+        --m_BackingFrames;
+        m_Left.Hold(turn > STEER_ANGLE);
+        m_Right.Hold(turn < -STEER_ANGLE);
+        m_Forward.Hold(false);
+        m_Brake.Hold(true);
+        return;
+    }
+    m_StuckFrames = wantedSpeed > 0.0f && std::fabs(speed) < STUCK_SPEED ? m_StuckFrames + 1 : 0;
+    if (m_StuckFrames > STUCK_FRAMES) {
+        m_StuckFrames = 0;
+        m_BackingFrames = BACKING_FRAMES;
+    }
     m_Left.Hold(turn < -STEER_ANGLE);
     m_Right.Hold(turn > STEER_ANGLE);
     m_Forward.Hold(speed < wantedSpeed);
@@ -202,11 +222,16 @@ void PlayerHands::HoldButton(Uint8 button, bool down)
     held = down;
 }
 
+bool HoldKeyFor(SDL_Scancode key, int frame, int frames)
+{
+    if (frame == 0 || frame == frames)
+        PushKey(key, frame == 0);
+    return frame >= frames;
+}
+
 bool PressKey(SDL_Scancode key, int frame, int settle)
 {
-    if (frame == 0 || frame == PRESS_FRAMES)
-        PushKey(key, frame == 0);
-    return frame >= PRESS_FRAMES + settle;
+    return HoldKeyFor(key, frame, PRESS_FRAMES) && frame >= PRESS_FRAMES + settle;
 }
 
 bool GetInto(const CCar* car, int frame, bool& seated)

@@ -54,7 +54,9 @@ public:
     bool WalkTowards(const D3DXVECTOR3& goal, float stopAt);
     // At the wheel of `car`: steered toward `goal` (not while it is to stop,
     // `wantedSpeed` 0), Gas below `wantedSpeed` and the Brake above it by
-    // more than `brakeSlack`.
+    // more than `brakeSlack`. A car that the Gas has not moved for two
+    // seconds (nose on a wall, a car locked against its side) is backed off
+    // for a second and a half, steered the other way, as a driver would.
     void Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSpeed, float brakeSlack);
     // At the wheel of `car` in the running checkpoint run: toward the
     // checkpoint it waits for, at the speed the road allows there (slower
@@ -81,6 +83,10 @@ private:
     HeldKey m_Right{SDL_SCANCODE_D};
     bool m_bLeftButton = false;
     bool m_bRightButton = false;
+    // At the wheel: frames of Gas without getting anywhere, and frames left
+    // of backing off what the car ran into.
+    int m_StuckFrames = 0;
+    int m_BackingFrames = 0;
 };
 
 // A key or button a hand presses is held this many frames, then up as long.
@@ -88,6 +94,9 @@ enum { PRESS_FRAMES = 6 };
 // `key` pressed at a stage's frame 0 and let go PRESS_FRAMES later; true
 // once the game has had `settle` frames more to act on it.
 bool PressKey(SDL_Scancode key, int frame, int settle);
+// `key` held down from a stage's frame 0 for `frames` frames, then let go;
+// true from then on.
+bool HoldKeyFor(SDL_Scancode key, int frame, int frames);
 // F pressed at a stage's frame 0 and let go PRESS_FRAMES later; `seated`
 // says whether the player sits in `car`. True once he does and F is up.
 bool GetInto(const CCar* car, int frame, bool& seated);
