@@ -210,7 +210,7 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
         bool trackProj;
     } weapons[] = {
         {"pistol", WEAPON_PISTOL, "Bullet", false, false},
-        {"PolicePistol", WEAPON_PISTOL, "Bullet", false, false},
+        {"PolicePistol", WEAPON_PISTOL, "PatrolBullet", false, false},
         {"PatrolPistol", WEAPON_PISTOL, "PatrolBullet", false, false},
         {"Uzzi", WEAPON_UZZI, "Bullet", false, false},
         {"Grenade", WEAPON_GRENADE, "Grenade", true, false},
@@ -235,16 +235,18 @@ TEST_F(PhysicsShippedWeapons, EveryWeaponLoadsWithItsTypeAndShot)
     EXPECT_EQ(0.3f, pistol.m_fRepeatDelay);
     EXPECT_EQ(D3DXVECTOR2(0.55f, 0.4f), pistol.m_vAimPos);
     EXPECT_FALSE(pistol.m_FireSFX.GetSoundFile().empty());
-    EXPECT_EQ(1.0f, Find("PolicePistol").m_fRepeatDelay) << "the police fire a shot a second";
-    // The warehouse is won from cover because its patrols fire slower and
-    // hit softer than the player: a shot a second, for 10 against his 25.
-    const CWeapon& patrol = Find("PatrolPistol");
-    EXPECT_EQ(1.0f, patrol.m_fRepeatDelay);
+    // The warehouse is won from cover, and a getaway run with the police
+    // after the player, because the patrols and the police fire slower and
+    // hit softer than he does: a shot a second, for 10 against his 25.
     const auto hitDamage = [](const CWeapon& weapon) {
         const CProjectileStage* hit = weapon.m_pProjectilePrototype->GetStage(1);
         return hit != nullptr ? hit->m_fDamage : 0.0f;
     };
-    EXPECT_EQ(10.0f, hitDamage(patrol));
+    for (const char* name : {"PatrolPistol", "PolicePistol"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(1.0f, Find(name).m_fRepeatDelay);
+        EXPECT_EQ(10.0f, hitDamage(Find(name)));
+    }
     EXPECT_EQ(25.0f, hitDamage(pistol));
     const CWeapon& grenade = Find("Grenade");
     EXPECT_EQ(2.0f, grenade.m_fChargeTime);

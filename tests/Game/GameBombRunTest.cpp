@@ -24,6 +24,7 @@
 #include "Actors/GameActor.h"
 #include "Actors/Projectile.h"
 #include "Actors/Weapon.h"
+#include "Core/Clock.h"
 #include "Core/StepTrace.h"
 #include "Core/Utility.h"
 #include "Game/CheckPointMission.h"
@@ -44,6 +45,11 @@ const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 const int LAST_FRAME = 170 * FRAMES_PER_SECOND;
 const char* const BOMB_RUN = "3";
 const char* const WIN_TEXT = "You Win!!";
+// The game's draws, the same each run: the table is filled before the game
+// starts. With this seed the blast takes a passing car with the target, the
+// player is wanted enough for the police, and two officers run him down the
+// getaway shooting while the chaser hunts him.
+const uint32_t SEED = 105;
 
 // The run's start circle and the C4 lying at its first checkpoint.
 const D3DXVECTOR3 START(300.0f, 0.5f, 110.0f);
@@ -236,6 +242,7 @@ const std::vector<PlayStage>& Stages()
 TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPastTheChaser)
 {
     GameFolderCopy dir;
+    g_RandomTable.Fill(SEED);
     g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;
