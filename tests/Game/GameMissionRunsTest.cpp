@@ -53,6 +53,9 @@ struct Seen {
     std::vector<int> chaserStatesAfterWin;
     std::vector<bool> chasersLaunched;
     bool carTaken = false;
+    // Where the car stood, and which mission ran, as the way to the chase's
+    // circle ended.
+    std::string beforeTheChase;
     int checkPointsPassed = -1;
 };
 
@@ -249,11 +252,11 @@ const int SEATED_FRAMES = 20;
 // checkpoint and the crossings between them.
 // Along the north road's south side, clear of the destruction run's circle
 // at (460, 290) on its north side, which a car driven through would start.
-// The last point lies a little beyond the chase circle's middle, so that the
-// car stops near the middle and its driver's seat inside the circle.
+// The car stops on the chase circle's middle, from whichever side a knock
+// from the traffic brings it in, with its driver's seat well inside.
 const std::vector<D3DXVECTOR3> TO_THE_CHASE = {D3DXVECTOR3(482.0f, 0.5f, 256.0f), D3DXVECTOR3(466.0f, 0.5f, 268.0f),
-                                               D3DXVECTOR3(456.0f, 0.5f, 274.0f),
-                                               CHASE_START + D3DXVECTOR3(-2.0f, 0.0f, 0.0f)};
+                                               D3DXVECTOR3(456.0f, 0.5f, 274.0f), CHASE_START};
+const float ON_THE_MIDDLE = 1.0f;
 const std::vector<D3DXVECTOR3> THE_CHASE = {
     D3DXVECTOR3(330.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 280.0f), D3DXVECTOR3(290.0f, 0.5f, 235.0f),
     D3DXVECTOR3(290.0f, 0.5f, 190.0f), D3DXVECTOR3(335.0f, 0.5f, 190.0f), D3DXVECTOR3(380.0f, 0.5f, 190.0f),
@@ -300,7 +303,11 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
          [](int) {
              if (!s_Seen.carTaken)
                  return true;
-             s_Hands.DriveAlong(*s_pCar, TO_THE_CHASE, s_NextWaypoint);
+             s_Hands.DriveAlong(*s_pCar, TO_THE_CHASE, s_NextWaypoint, ON_THE_MIDDLE);
+             const D3DXVECTOR3 at = CarPosition(*s_pCar);
+             const CMission* running = CurrentMission();
+             s_Seen.beforeTheChase = "the car at (" + std::to_string(at.x) + ", " + std::to_string(at.z) +
+                                     "), mission " + (running != nullptr ? running->GetName() : "none") + " running";
              if (!IsMissionRunning("2"))
                  return false;
              s_pMission = CurrentMission();
@@ -323,7 +330,7 @@ TEST(GameMissionRunsTest, TheChaseIsWonDrivenThroughItsCheckpointsInTheSedanPark
     Play(stages, 180 * FRAMES_PER_SECOND);
 
     EXPECT_TRUE(s_Seen.carTaken);
-    EXPECT_TRUE(s_Seen.started);
+    EXPECT_TRUE(s_Seen.started) << s_Seen.beforeTheChase;
     EXPECT_EQ(std::vector<bool>(2, true), s_Seen.chasersLaunched);
     EXPECT_EQ(5, s_Seen.checkPointsPassed);
     EXPECT_TRUE(s_Seen.won);

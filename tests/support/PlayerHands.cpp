@@ -33,9 +33,13 @@ const float CORNER_SPEED = 7.0f;
 const float CORNER_DISTANCE = 30.0f;
 const float CORNER_ANGLE = 0.6f;
 // Metres a second shed for each metre the car still has to the last
-// checkpoint, and how near it the car is let roll to a stop.
+// checkpoint.
 const float STOPPING_RATE = 0.5f;
-const float STOPPING_RADIUS = 2.5f;
+// A point this near and still well off the nose lies inside the circle the
+// car turns at cornering speed: a driver slows to a crawl to come round to
+// it, rather than drive round it for good.
+const float TIGHT_TURN_DISTANCE = 12.0f;
+const float TIGHT_TURN_SPEED = 3.0f;
 // Gas held this long without getting anywhere (slower than this), a driver
 // backs off what he has run into, steering the other way, for this long.
 const int STUCK_FRAMES = 120;
@@ -59,15 +63,17 @@ float Elevation(const D3DXVECTOR3& way)
 // How fast `car` may go toward `next`, with `after` beyond it (null when
 // `next` is the last): slower while it still turns toward it and into a
 // turn of the way, to a stop at the last.
-float WantedSpeed(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after)
+float WantedSpeed(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after, float stopWithin)
 {
     const D3DXMATRIX& body = car.m_Body.GetWorldMatrix();
     const D3DXVECTOR3 carAt = GetMatrixRow(body, ROW_POSITION);
     const float distance = GroundDistance(carAt, next);
     const bool turning = std::fabs(TurnTo(GetMatrixRow(body, ROW_FORWARD), next - carAt)) > CORNER_ANGLE;
+    if (turning && distance < TIGHT_TURN_DISTANCE && distance >= stopWithin)
+        return TIGHT_TURN_SPEED;
     const float most = turning ? CORNER_SPEED : CRUISE_SPEED;
     if (after == nullptr)
-        return distance < STOPPING_RADIUS ? 0.0f : std::min(most, distance * STOPPING_RATE);
+        return distance < stopWithin ? 0.0f : std::min(most, distance * STOPPING_RATE);
     const float turn = TurnTo(next - carAt, *after - next);
     if (distance < CORNER_DISTANCE && std::fabs(turn) > CORNER_ANGLE)
         return CORNER_SPEED;
@@ -181,11 +187,11 @@ bool PlayerHands::DriveToTheNextCheckPoint(const CCar& car)
     }
     const CCheckPoint* after = RaceCheckPoint(1);
     const D3DXVECTOR3 afterAt = after != nullptr ? after->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    DriveToward(car, next->GetPosition(), after != nullptr ? &afterAt : nullptr);
+    DriveToward(car, next->GetPosition(), after != nullptr ? &afterAt : nullptr, STOP_WITHIN);
     return true;
 }
 
-void PlayerHands::DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next)
+void PlayerHands::DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next, float stopWithin)
 {
     if (next >= route.size()) {
         LetGo();
@@ -193,12 +199,13 @@ void PlayerHands::DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& ro
     }
     while (next + 1 < route.size() && GroundDistance(CarPosition(car), route[next]) < WAYPOINT_REACH)
         ++next;
-    DriveToward(car, route[next], next + 1 < route.size() ? &route[next + 1] : nullptr);
+    DriveToward(car, route[next], next + 1 < route.size() ? &route[next + 1] : nullptr, stopWithin);
 }
 
-void PlayerHands::DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after)
+void PlayerHands::DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after,
+                              float stopWithin)
 {
-    const float wanted = WantedSpeed(car, next, after);
+    const float wanted = WantedSpeed(car, next, after, stopWithin);
     Drive(car, next, wanted, wanted == 0.0f ? STOPPING_SLACK : SPEED_SLACK);
 }
 

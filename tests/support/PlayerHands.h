@@ -43,6 +43,9 @@ private:
     bool m_bDown = false;
 };
 
+// Metres from the last point of a car's way within which it rolls to a stop.
+constexpr float STOP_WITHIN = 2.5f;
+
 class PlayerHands {
 public:
     // Every key and button up.
@@ -60,12 +63,14 @@ public:
     void Drive(const CCar& car, const D3DXVECTOR3& goal, float wantedSpeed, float brakeSlack);
     // At the wheel of `car` in the running checkpoint run: toward the
     // checkpoint it waits for, at the speed the road allows there (slower
-    // while the car still turns toward it and into a turn of the road), to a
-    // stop at the last. False, every key let go, once none is left.
+    // while the car still turns toward it and into a turn of the road, a
+    // crawl for one near and well off its nose), to a stop at the last. False, every key let go, once none is left.
     bool DriveToTheNextCheckPoint(const CCar& car);
     // At the wheel of `car`, along `route` from waypoint `next` on (moved on
-    // as the car passes each), at the same speeds, to a stop at its last.
-    void DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next);
+    // as the car passes each), at the same speeds, to a stop within
+    // `stopWithin` metres of its last.
+    void DriveAlong(const CCar& car, const std::vector<D3DXVECTOR3>& route, size_t& next,
+                    float stopWithin = STOP_WITHIN);
     // On foot: the mouse turns the player and pitches the camera so that
     // the aim ray points at `target`; true once it is within `within`
     // metres of it at the target's distance.
@@ -75,7 +80,7 @@ public:
 
 private:
     // Toward `next`, `after` beyond it (null when it is the last).
-    void DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after);
+    void DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after, float stopWithin);
 
     HeldKey m_Forward{SDL_SCANCODE_W};
     HeldKey m_Brake{SDL_SCANCODE_S};
