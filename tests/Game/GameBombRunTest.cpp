@@ -130,11 +130,7 @@ bool StartTheRun(int frame)
 
 bool WalkOverTheC4(int)
 {
-    s_Hands.WalkTowards(C4, STOP_AT);
-    const CWeapon* weapon = g_PlayerActor->GetCurrentWeapon();
-    s_Seen.armed = weapon != nullptr && weapon->m_iWeaponID == WEAPON_C4;
-    if (s_Seen.armed)
-        s_Hands.LetGo();
+    s_Seen.armed = s_Hands.PickUp(C4, WEAPON_C4, STOP_AT);
     return s_Seen.armed;
 }
 
@@ -143,9 +139,7 @@ PlayStage WalkThrough(std::vector<D3DXVECTOR3> waypoints, int seconds)
     return {seconds * FRAMES_PER_SECOND, [waypoints](int frame) {
                 if (frame == 0)
                     s_NextWaypoint = 0;
-                while (s_NextWaypoint < waypoints.size() && s_Hands.WalkTowards(waypoints[s_NextWaypoint], STOP_AT))
-                    ++s_NextWaypoint;
-                return s_NextWaypoint == waypoints.size();
+                return s_Hands.WalkAlong(waypoints, s_NextWaypoint, STOP_AT);
             }};
 }
 

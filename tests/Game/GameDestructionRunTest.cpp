@@ -106,20 +106,15 @@ void FindTheSedans()
     s_Sedans.resize(std::min(s_Sedans.size(), RUN_SEDANS));
 }
 
-// The angle of `way` above the ground.
 // The mouse turns the player toward the launcher and W walks him over it,
 // until he carries it.
 bool WalkOverTheLauncher(int)
 {
-    const CWeapon* held = g_PlayerActor->GetCurrentWeapon();
-    if (held != nullptr && held->m_iWeaponID == WEAPON_ROCKET_LAUNCHER) {
-        s_Hands.LetGo();
-        s_Seen.launcherTaken = true;
-        s_Seen.rocketsCarried = static_cast<int>(held->m_fAmmunition);
-        return true;
-    }
-    s_Hands.WalkTowards(LAUNCHER, PICK_UP_REACH);
-    return false;
+    if (!s_Hands.PickUp(LAUNCHER, WEAPON_ROCKET_LAUNCHER, PICK_UP_REACH))
+        return false;
+    s_Seen.launcherTaken = true;
+    s_Seen.rocketsCarried = static_cast<int>(g_PlayerActor->GetCurrentWeapon()->m_fAmmunition);
+    return true;
 }
 
 const CCar* NextIntactSedan()

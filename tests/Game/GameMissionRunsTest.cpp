@@ -131,20 +131,12 @@ bool RunWonAndGone(const char* name, const char* extra)
 const float STOP_AT = 0.5f;
 size_t s_NextWaypoint = 0;
 
-// Walks through `waypoints` in turn from `next` on; true once at the last.
-bool WalkThrough(const std::vector<D3DXVECTOR3>& waypoints, size_t& next)
-{
-    while (next < waypoints.size() && s_Hands.WalkTowards(waypoints[next], STOP_AT))
-        ++next;
-    return next == waypoints.size();
-}
-
 PlayStage WalkStage(std::vector<D3DXVECTOR3> waypoints, int seconds)
 {
     return {seconds * FRAMES_PER_SECOND, [waypoints](int frame) {
                 if (frame == 0)
                     s_NextWaypoint = 0;
-                return WalkThrough(waypoints, s_NextWaypoint);
+                return s_Hands.WalkAlong(waypoints, s_NextWaypoint, STOP_AT);
             }};
 }
 
@@ -152,11 +144,7 @@ PlayStage WalkStage(std::vector<D3DXVECTOR3> waypoints, int seconds)
 PlayStage PickUp(const D3DXVECTOR3& at, int weaponId)
 {
     return {10 * FRAMES_PER_SECOND, [at, weaponId](int) {
-                s_Hands.WalkTowards(at, STOP_AT);
-                const CWeapon* weapon = g_PlayerActor->GetCurrentWeapon();
-                s_Seen.armed = weapon != nullptr && weapon->m_iWeaponID == weaponId;
-                if (s_Seen.armed)
-                    s_Hands.LetGo();
+                s_Seen.armed = s_Hands.PickUp(at, weaponId, STOP_AT);
                 return s_Seen.armed;
             }};
 }

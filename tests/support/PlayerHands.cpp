@@ -6,6 +6,7 @@
 #include "AI/AIController.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
 #include "Core/Utility.h"
 #include "Game/CheckPointMission.h"
 #include "Game/MissionManager.h"
@@ -151,6 +152,24 @@ bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
     if (counts != 0)
         PushMotion(counts, 0);
     m_Forward.Hold(std::fabs(turn) < WALK_ANGLE);
+    return false;
+}
+
+bool PlayerHands::WalkAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt)
+{
+    while (next < route.size() && WalkTowards(route[next], stopAt))
+        ++next;
+    return next == route.size();
+}
+
+bool PlayerHands::PickUp(const D3DXVECTOR3& at, int weaponId, float stopAt)
+{
+    const CWeapon* held = g_PlayerActor->GetCurrentWeapon();
+    if (held != nullptr && held->m_iWeaponID == weaponId) {
+        LetGo();
+        return true;
+    }
+    WalkTowards(at, stopAt);
     return false;
 }
 

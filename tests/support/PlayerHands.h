@@ -55,6 +55,12 @@ public:
     // On foot: the mouse turns the player toward `goal`, and W runs while he
     // faces it and is further than `stopAt` from it. True once he is there.
     bool WalkTowards(const D3DXVECTOR3& goal, float stopAt);
+    // On foot, through `route` from waypoint `next` on (moved on as he
+    // reaches each within `stopAt`); true once at the last.
+    bool WalkAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt);
+    // On foot, onto the weapon lying at `at`; true, every key let go, once
+    // he holds a weapon of type `weaponId`.
+    bool PickUp(const D3DXVECTOR3& at, int weaponId, float stopAt);
     // At the wheel of `car`: steered toward `goal` (not while it is to stop,
     // `wantedSpeed` 0), Gas below `wantedSpeed` and the Brake above it by
     // more than `brakeSlack`. A car that the Gas has not moved for two
