@@ -240,10 +240,10 @@ void CCellPhone::Dial()
 {
     // The first key after a message starts a fresh number instead of
     // going into the message.
-    if (m_bShowingMessage && g_InputManager.HasTypedText()) {
+    if (m_TextKind == TEXT_MESSAGE && g_InputManager.HasTypedText()) {
         m_Text.clear();
         m_Cursor = 0;
-        m_bShowingMessage = false;
+        m_TextKind = TEXT_NUMBER;
     }
     g_InputManager.ApplyTypedText(m_Text, m_Cursor, MAX_NUMBER_LENGTH);
     if (!Released(m_EnterAction))
@@ -253,8 +253,17 @@ void CCellPhone::Dial()
     CloseVoice();
     if (LookUpNumber(m_Text))
         return;
-    m_Text = NO_SERVICE;
-    m_bShowingMessage = true;
+    ShowMessage(NO_SERVICE);
+}
+
+void CCellPhone::ShowMessage(const char* message)
+{
+    m_Text = message;
+    m_TextKind = TEXT_MESSAGE;
+    m_ShownMessage = message;
+    // Without the text master nothing is drawn, and no font is to be made.
+    if (g_TextMaster.IsEnabled() && m_pBackTexture != nullptr)
+        WordWrapString(m_ShownMessage, g_TextMaster.GetFont(g_FontVerdana13), 0.0f, ScreenTextWidth());
 }
 
 void CCellPhone::Connecting()
@@ -277,6 +286,7 @@ void CCellPhone::Talk()
     if (CConversation* conversation = m_DirectoryResult.m_pConversation) {
         m_pCurrentEntry = nullptr;
         m_Text = conversation->GetOutputText(m_LineIndex, &m_pCurrentEntry);
+        m_TextKind = TEXT_CALL;
         PlayVoice(m_pCurrentEntry);
     }
     m_pCallStep = nullptr;
@@ -307,6 +317,7 @@ void CCellPhone::ShowAnswers()
         return;
     }
     m_Text.clear();
+    m_TextKind = TEXT_CALL;
     for (uint32_t answer = 0; answer < count; ++answer)
         m_Text += std::string(conversation->GetInputText(answer)) + "\n";
     m_pCallStep = nullptr;
@@ -375,7 +386,7 @@ void CCellPhone::HangUp()
     CloseVoice();
     m_Text.clear();
     m_Cursor = 0;
-    m_bShowingMessage = false;
+    m_TextKind = TEXT_NUMBER;
     g_InputManager.ClearTypedText();
     m_pCallStep = nullptr;
     m_pKeyStep = &CCellPhone::Dial;
@@ -432,8 +443,13 @@ void CCellPhone::Draw()
     if (m_DisplayState != DISPLAY_OPEN || m_Text.empty())
         return;
     const D3DXVECTOR2 position = m_vTextOffset + m_States[DISPLAY_OPEN].m_vTranslation;
-    if (m_pKeyStep == &CCellPhone::Dial && !m_bShowingMessage) {
+    // The number called stays on the screen while it rings.
+    if (m_TextKind == TEXT_NUMBER) {
         DrawScreenText(VisibleNumber(), position, TEXT_COLOUR);
+        return;
+    }
+    if (m_TextKind == TEXT_MESSAGE) {
+        DrawScreenText(m_ShownMessage.c_str(), position, TEXT_COLOUR);
         return;
     }
     if (m_pKeyStep != &CCellPhone::ChooseAnswer) {

@@ -115,8 +115,9 @@ private:
     void PlayVoice(const StringTableEntry* entry);
     void CloseVoice();
     void StopRing();
-    // The end of the number being dialled that fits on the screen.
+    // The end of the number dialled that fits on the screen.
     const char* VisibleNumber() const;
+    void ShowMessage(const char* message);
     float ScreenTextWidth() const;
     static void DrawScreenText(const char* text, const D3DXVECTOR2& position, D3DCOLOR colour);
     static signed char VoiceEnded(FSOUND_STREAM* stream, void* buffer, int length, void* userData);
@@ -138,8 +139,14 @@ private:
     Step m_pKeyStep = nullptr;
     std::string m_Text;
     int32_t m_Cursor = 0;
-    // The text is the phone's message ("No Service..."), not a number.
-    bool m_bShowingMessage = false;
+    // What the text is: the number dialled, from its first digit until the
+    // partner's first line takes its place; the phone's own message ("No
+    // Service..."); or the call's lines and answers.
+    enum TextKind { TEXT_NUMBER, TEXT_MESSAGE, TEXT_CALL };
+    TextKind m_TextKind = TEXT_NUMBER;
+    // The message as the screen shows it, broken into lines that fit; made
+    // with the message, so that drawing allocates nothing.
+    std::string m_ShownMessage;
     CDirectoryResult m_DirectoryResult;
     // The partner line shown; the selected answer while answers are shown.
     uint32_t m_LineIndex = 0;

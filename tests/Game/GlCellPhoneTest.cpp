@@ -37,6 +37,7 @@ const int SCREEN_X = PHONE_X + 8;
 const int SCREEN_Y = PHONE_Y + 8;
 const int SCREEN_WIDTH = 80;
 const int SCREEN_HEIGHT = 64;
+const int PAST_THE_SCREEN = SCREEN_X + SCREEN_WIDTH;
 // A line of Verdana 13, and how far two lines of text lie apart.
 const int LINE_HEIGHT = 16;
 const int TWO_LINE_STEPS = 37;
@@ -122,22 +123,57 @@ TEST_F(GlCellPhoneTest, TheOpenPhoneShowsTheNumberInGreenOnItsScreen)
     EXPECT_EQ(0, CountNear(pixels, PHONE_X - 4, PHONE_Y, 4, 160, BODY)) << "nothing left of it";
 }
 
-// A number longer than the screen is wide shows its last digits, the ones
-// just typed, and nothing of it runs past the screen's right edge.
+// A number wider than the screen shows its last digits, the ones just
+// typed, and nothing of it runs past the screen's right edge: while it is
+// dialled, and once it is called and rings.
 TEST_F(GlCellPhoneTest, ALongNumberKeepsToTheScreenShowingItsEnd)
 {
+    CLevel level;
+    g_pLevel = &level;
+    m_Dir.Write("GlPhoneRing.txt", "[StringTable]\n0 Hello\n[Conversations]\ntime 0:00 - 24:00\n"
+                                   "state STATE_DEFAULT initial_branch A\nbranch A output 0\n");
+    m_Dir.Write("PhoneNumbers.txt", "5550100 GlPhoneRing.txt\n");
+    ASSERT_TRUE(level.GetPhoneDirectory().Load("PhoneNumbers.txt"));
     Press("Hide_Cell");
-    for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "1", "2", "3", "4", "5", "6"})
+    for (const char* digit : {"5", "5", "5", "0", "1", "0", "0"})
         g_InputManager.TranslateTypedKey(digit);
     m_Phone.Update();
-    ASSERT_EQ("1234567890123456", m_Phone.GetText());
+    ASSERT_EQ("5550100", m_Phone.GetText());
+
+    const auto expectTheEndOnTheScreen = [this] {
+        const std::vector<uint32_t> pixels = Draw();
+        const int half = SCREEN_WIDTH / 2;
+        EXPECT_GT(CountNear(pixels, SCREEN_X + half, SCREEN_Y, half, LINE_HEIGHT, TEXT_GREEN), 5)
+            << "the last digits, at the screen's right";
+        EXPECT_EQ(0, CountNear(pixels, PAST_THE_SCREEN, SCREEN_Y, 640 - PAST_THE_SCREEN, LINE_HEIGHT, TEXT_GREEN))
+            << "nothing past the screen";
+    };
+    {
+        SCOPED_TRACE("dialled");
+        expectTheEndOnTheScreen();
+    }
+    Press("Cell_Enter");
+    ASSERT_EQ(&CCellPhone::Connecting, m_Phone.GetCallStep());
+    ASSERT_EQ("5550100", m_Phone.GetText());
+    SCOPED_TRACE("called, ringing");
+    expectTheEndOnTheScreen();
+}
+
+// The phone's own message, wider than the screen, breaks onto a second line
+// there; its text stays as it is.
+TEST_F(GlCellPhoneTest, NoServiceKeepsToTheScreenOnTwoLines)
+{
+    Press("Hide_Cell");
+    g_InputManager.TranslateTypedKey("9");
+    m_Phone.Update();
+    Press("Cell_Enter");
+    ASSERT_EQ("No Service...", m_Phone.GetText());
 
     const std::vector<uint32_t> pixels = Draw();
-    const int quarter = SCREEN_WIDTH / 4;
-    EXPECT_GT(CountNear(pixels, SCREEN_X + SCREEN_WIDTH - quarter, SCREEN_Y, quarter, LINE_HEIGHT, TEXT_GREEN), 5)
-        << "the last digits, at the screen's right";
-    EXPECT_EQ(0, CountNear(pixels, SCREEN_X + SCREEN_WIDTH, SCREEN_Y, 640 - SCREEN_X - SCREEN_WIDTH, LINE_HEIGHT,
-                           TEXT_GREEN))
+    for (int line = 0; line < 2; ++line)
+        EXPECT_GT(CountNear(pixels, SCREEN_X, SCREEN_Y + line * LINE_HEIGHT, SCREEN_WIDTH, LINE_HEIGHT, TEXT_GREEN), 10)
+            << "line " << line;
+    EXPECT_EQ(0, CountNear(pixels, PAST_THE_SCREEN, SCREEN_Y, 640 - PAST_THE_SCREEN, SCREEN_HEIGHT, TEXT_GREEN))
         << "nothing past the screen";
 }
 
