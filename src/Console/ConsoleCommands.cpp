@@ -17,10 +17,10 @@
 #include "Display/Camera.h"
 #include "Game/CellPhone.h"
 #include "Game/Extras.h"
-#include "Game/HUD.h"
 #include "Game/MissionManager.h"
 #include "Level/Level.h"
 #include "Level/LevelObject.h"
+#include "Menu/MenuManager.h"
 #include "Physics/Physics.h"
 #include "Sound/Sound.h"
 #include "platform/files/Files.h"
@@ -499,8 +499,10 @@ bool ConRestart(std::string&, CLineRing& output)
         return true;
     player->RestoreLife();
     player->EnablePhysics();
-    // Back on his feet, the player plays on: Game Over goes as its Retry
-    // takes it away.
-    g_HUD.CloseGameOverScreen();
+    // Back on his feet, the player plays on: the screen over play (Game
+    // Over, the pause menu) goes as its Retry takes it away. The front end
+    // stays, with no play under it yet.
+    if (g_Game.IsPlaying())
+        g_MenuManager.CloseScreensOverPlay();
     return true;
 }

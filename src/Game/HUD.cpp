@@ -415,15 +415,6 @@ void CHUD::OpenGameOverScreen()
     g_MenuManager.OpenOverPlay(GAME_OVER_SCREEN);
 }
 
-bool CHUD::CloseGameOverScreen()
-{
-    const CSingleScreen* screen = g_MenuManager.FindScreen(GAME_OVER_SCREEN);
-    if (screen == nullptr || g_MenuManager.GetCurrentScreen() != screen)
-        return false;
-    g_MenuManager.PopScreen();
-    return true;
-}
-
 void CHUD::DrawStatus()
 {
     std::snprintf(m_HealthText, sizeof(m_HealthText), "Health %d", Truncated(m_pPlayer->m_fCurrentLife));

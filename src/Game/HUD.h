@@ -94,10 +94,6 @@ public:
     IDirect3DTexture8* GetMiniMapTarget() const { return m_pMiniMapRenderTarget; }
     IDirect3DTexture8* GetMiniMapFinal() const { return m_pMiniMapRenderFinal; }
 
-    // Takes "Game Over Screen" away, as its Retry does, when it is the
-    // screen shown; false when it is not.
-    bool CloseGameOverScreen();
-
     // Missions add their points every frame; the list lasts one frame.
     void AddMapMarker(const D3DXVECTOR3& worldPosition, uint32_t colour);
     const std::vector<MapMarker>& GetMapMarkers() const { return m_MapMarkers; }

@@ -11,6 +11,7 @@
 #include "Core/Log.h"
 #include "Core/ReplaceFile.h"
 #include "Display/Camera.h"
+#include "Game/CellPhone.h"
 #include "Game/Extras.h"
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
@@ -315,5 +316,7 @@ bool ApplySavedProgress(const CProgressData& progress)
     ResumePlayerAt(progress.m_StartingPos);
     RecreateMissions(progress.m_MissionsOpen);
     RegrantExtras(progress.m_ExtrasOpen);
+    // A call of the old town would go on holding the keys in the loaded one.
+    g_CellPhone.PutAway();
     return true;
 }

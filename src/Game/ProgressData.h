@@ -70,6 +70,6 @@ bool LoadProgressFile(const std::string& path);
 // Play resumes from `progress`: the level built afresh from its script, the
 // player whole and on foot at the saved position under the chase camera,
 // the radio off; the saved missions created and the extras granted again,
-// each list from its last name to its first. An unknown name is logged and
-// skipped. Always true.
+// each list from its last name to its first; a phone call ended and the
+// phone put away. An unknown name is logged and skipped. Always true.
 bool ApplySavedProgress(const CProgressData& progress);

@@ -13,6 +13,7 @@
 #include "Display/Camera.h"
 #include "Display/Display.h"
 #include "Display/TextMaster.h"
+#include "Game/CellPhone.h"
 #include "Game/CrimeManager.h"
 #include "Game/Extras.h"
 #include "Game/HUD.h"
@@ -210,6 +211,12 @@ void CMenuManager::PopScreen()
         LeaveCredits();
     if (m_pCurrentScreen == nullptr)
         ReturnToGame();
+}
+
+void CMenuManager::CloseScreensOverPlay()
+{
+    while (m_pCurrentScreen != nullptr && !m_Stack.empty())
+        PopScreen();
 }
 
 // Whoever opened the menu over the game pushed the menus' input context:
@@ -410,8 +417,10 @@ void CMenuManager::Retry(CButton&)
     SpawnItems();
     if (restart)
         PlacePlayerAt(start);
+    // A call of the old town would go on holding the keys in the new one.
+    g_CellPhone.PutAway();
     g_GameCamera.ResetPitch();
-    PopScreen();
+    CloseScreensOverPlay();
 }
 
 // The tour takes the camera; the screen that opened the credits gets its

@@ -42,6 +42,11 @@ public:
     bool OpenOverPlay(const std::string& name);
     // Back: the screen below becomes current; below the first one is the game.
     void PopScreen();
+    // Every screen over play (the pause menu, Game Over, the save point's)
+    // closes with those opened from it, and play takes the input again: a
+    // town read anew is played, not left paused under a menu. Nothing when
+    // play shows already.
+    void CloseScreensOverPlay();
     CSingleScreen* GetCurrentScreen() const { return m_pCurrentScreen; }
     size_t GetStackSize() const { return m_Stack.size(); }
 
@@ -97,8 +102,8 @@ private:
     // The model's object matrix, then the body, at `position`.
     static void PlacePlayerAt(const D3DXVECTOR3& position);
     // Play starts over on a freshly read level: the running mission again
-    // from its start, the waiting ones renewed, the player alive and the
-    // extras granted again.
+    // from its start, the waiting ones renewed, the player alive, the extras
+    // granted again and no phone call going.
     void Retry(CButton& button);
     // The credits' tour runs behind their screen.
     void OpenCredits(CButton& button);

@@ -2,8 +2,9 @@
 // content with SDL input, a steady frame and a fixed local time. From the
 // front end: the credits' tour plays behind their screen; Continue plays on
 // from the save found in slot 2; the player walks into the save point and
-// saves into slot 2; the pause menu's Load Game and slot 2 bring that save
-// back under a camera the mouse turns; after death, "Retry" plays on. (The game
+// saves into slot 2; with a phone call going, the pause menu's Load Game and
+// slot 2 bring that save back without the call, under a camera the mouse
+// turns; after death, "Retry" plays on. (The game
 // runs once per process: the save met at start-up is the test's own.)
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "App/Application.h"
 #include "Core/Game.h"
 #include "Display/Camera.h"
+#include "Game/CellPhone.h"
 #include "Game/HUD.h"
 #include "Game/Mission.h"
 #include "Game/MissionManager.h"
@@ -40,7 +42,7 @@ namespace {
 const uint32_t FRAME_MS = 20;
 // The credits' forty seconds of tour go by on longer frames.
 const uint32_t TOUR_FRAME_MS = 100;
-const int LAST_FRAME = 3000;
+const int LAST_FRAME = 3500;
 const int KEY_FRAMES = 8;
 // 13:05:09 on Friday 22 April 2005.
 const SYSTEMTIME SAVED_AT = {2005, 4, 5, 22, 13, 5, 9, 0};
@@ -73,6 +75,8 @@ struct Moment {
     std::string currentMission;
     size_t savedStates = 0;
     size_t inputContexts = 0;
+    bool call = false;
+    int phone = -1;
 };
 
 struct Seen {
@@ -84,6 +88,7 @@ struct Seen {
     Moment afterTour;
     Moment backFromCredits;
     Moment continued;
+    Moment calling;
     std::string loadCaption;
     Moment loaded;
     float mouseTurnDegrees = 0.0f;
@@ -115,6 +120,8 @@ Moment Now()
     now.currentMission = current != nullptr ? current->GetName() : "";
     now.savedStates = g_Game.GetSavedStateCount();
     now.inputContexts = g_InputManager.GetContextDepth();
+    now.call = !g_CellPhone.IsIdle();
+    now.phone = g_CellPhone.GetDisplayState();
     return now;
 }
 
@@ -214,6 +221,19 @@ std::vector<PlayStage> SavingStages()
     };
 }
 
+// H takes the phone out, the depot's number is called and C makes the
+// phone small, the call going on.
+std::vector<PlayStage> CallingStages()
+{
+    static const std::vector<SDL_Scancode> number = LineKeys("5550100");
+    return {
+        Press(SDL_SCANCODE_H),
+        {100, [](int frame) { return TypeKeys(number, frame) && !g_CellPhone.IsIdle(); }},
+        Press(SDL_SCANCODE_C),
+        Look(&s_Seen.calling),
+    };
+}
+
 std::vector<PlayStage> Joined(std::initializer_list<std::vector<PlayStage>> parts)
 {
     std::vector<PlayStage> joined;
@@ -223,8 +243,8 @@ std::vector<PlayStage> Joined(std::initializer_list<std::vector<PlayStage>> part
 }
 
 // From the front end: the credits and back, Continue, a save at the save
-// point, the pause menu's Load Game and slot 2, a look to the right, death
-// and Retry, then Quit.
+// point, a call, the pause menu's Load Game and slot 2, a look to the right,
+// death and Retry, then Quit.
 const std::vector<PlayStage>& Stages()
 {
     static float s_YawBefore = 0.0f;
@@ -239,6 +259,7 @@ const std::vector<PlayStage>& Stages()
         Click(CREDITS_BACK, &s_Seen.backFromCredits),
         Click(MainMenuSpots::CONTINUE, &s_Seen.continued)},
         SavingStages(),
+        CallingStages(),
         {Press(SDL_SCANCODE_ESCAPE),
         Click(PAUSED_LOAD_GAME),
         ReadSlot2Caption(&s_Seen.loadCaption),
@@ -314,8 +335,12 @@ TEST(GameSaveCycleTest, ASaveIsContinuedMadeLoadedAndRetriedAfterDeath)
     EXPECT_EQ(SAVE_POINT, saved.m_StartingPos);
     std::vector<std::string> missions = saved.m_MissionsOpen;
     std::reverse(missions.begin(), missions.end());
+    EXPECT_TRUE(s_Seen.calling.call);
+    EXPECT_EQ(CCellPhone::DISPLAY_SMALL, s_Seen.calling.phone);
     EXPECT_EQ(SAVED_STAMP, s_Seen.loadCaption);
     ExpectAtTheSavePoint(s_Seen.loaded, missions);
+    EXPECT_FALSE(s_Seen.loaded.call) << "the call ended with the old town";
+    EXPECT_EQ(CCellPhone::DISPLAY_HIDDEN, s_Seen.loaded.phone);
     EXPECT_GT(s_Seen.mouseTurnDegrees, 1.0f) << "the mouse turns the player and the camera behind";
 
     EXPECT_EQ("Game Over Screen", s_Seen.dead.screen);
