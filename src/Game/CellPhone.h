@@ -117,6 +117,7 @@ private:
     void StopRing();
     // The end of the number dialled that fits on the screen.
     const char* VisibleNumber() const;
+    // The phone's own message in place of the number.
     void ShowMessage(const char* message);
     float ScreenTextWidth() const;
     static void DrawScreenText(const char* text, const D3DXVECTOR2& position, D3DCOLOR colour);

@@ -42,10 +42,10 @@ public:
     bool OpenOverPlay(const std::string& name);
     // Back: the screen below becomes current; below the first one is the game.
     void PopScreen();
-    // Every screen over play (the pause menu, Game Over, the save point's)
-    // closes with those opened from it, and play takes the input again: a
-    // town read anew is played, not left paused under a menu. Nothing when
-    // play shows already.
+    // For play only, where every screen shown lies over it: the pause menu,
+    // Game Over or the save point's screen closes with those opened from it,
+    // and play takes the input again, so that a town read anew is played,
+    // not left paused under a menu. Nothing when play shows already.
     void CloseScreensOverPlay();
     CSingleScreen* GetCurrentScreen() const { return m_pCurrentScreen; }
     size_t GetStackSize() const { return m_Stack.size(); }
