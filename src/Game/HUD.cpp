@@ -366,10 +366,13 @@ void CHUD::UpdateNeedleAngles()
     m_Elements[HUD_MPH].m_fAngle = (NEEDLE_REST_DEGREES - DEGREES_PER_MPH * mph) * DEGREES_TO_RADIANS;
 }
 
+// A menu over play drops the frame's queued texts; the HUD's pictures would
+// show through it without them (an empty talk panel, the minimap over the
+// save slots), so none of the HUD is drawn under a menu.
 void CHUD::Draw()
 {
     TraceStep("CHUD::Draw");
-    if (m_bVisible != 0)
+    if (m_bVisible != 0 && g_MenuManager.GetCurrentScreen() == nullptr)
         DrawShown();
     // Markers added while the HUD is hidden (the front end, a cinema, the car
     // editor) would otherwise pile up.

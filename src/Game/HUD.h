@@ -74,8 +74,9 @@ public:
     // file that cannot be read is fatal ("Unable to initialize data buffer"),
     // as is a texture it names that does not exist.
     void Load(CGameActor* player);
-    // The HUD over the drawn world, once a frame. The markers are emptied
-    // afterwards, whether the HUD is shown or not.
+    // The HUD over the drawn world, once a frame; nothing while a menu screen
+    // is shown. The markers are emptied afterwards, whether the HUD is shown
+    // or not.
     void Draw();
     // Into the minimap's render targets, once per in-game frame before the
     // scene begins, with the layout of the last Draw. Nothing without both

@@ -50,6 +50,14 @@ void GivePlayer(CMission& mission)
         race->SetPlayer(g_PlayerActor);
 }
 
+// After a save, Continue or Load Game the player stands in the save point's
+// circle, where its marker's pyramid would fill the screen round him.
+bool IsPlayerInStartCircle(const CMission& mission)
+{
+    return g_PlayerActor != nullptr &&
+           g_PlayerActor->IsWithinRange(mission.GetStartPosition(), mission.GetStartingRadius());
+}
+
 } // namespace
 
 CMissionManager::CMissionManager() : m_Classes(std::begin(SHIPPED_CLASSES), std::end(SHIPPED_CLASSES)) {}
@@ -216,8 +224,10 @@ void CMissionManager::Draw(ERenderPass pass)
         m_pCurrentMission->Draw(pass);
         return;
     }
-    for (const std::unique_ptr<CMission>& mission : m_Missions)
-        mission->GetStartEffect().Render();
+    for (const std::unique_ptr<CMission>& mission : m_Missions) {
+        if (!IsPlayerInStartCircle(*mission))
+            mission->GetStartEffect().Render();
+    }
 }
 
 // The running mission is deleted without its End, as the level's script is

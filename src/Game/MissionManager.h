@@ -39,7 +39,8 @@ public:
     // Once a frame from the level's update.
     void Update();
     // Once per render pass of the level: the start markers while no mission
-    // runs, else the running mission.
+    // runs (each but while the player stands in its circle), else the
+    // running mission.
     void Draw(ERenderPass pass);
 
     // The mission of the class `name` selects (case matters), its start

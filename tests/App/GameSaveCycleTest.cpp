@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "App/Application.h"
 #include "Core/Game.h"
 #include "Display/Camera.h"
+#include "Display/RenderQueue.h"
+#include "Effects/Effect.h"
 #include "Game/CellPhone.h"
 #include "Game/HUD.h"
 #include "Game/Mission.h"
@@ -77,6 +80,8 @@ struct Moment {
     size_t inputContexts = 0;
     bool call = false;
     int phone = -1;
+    // The last frame drew the save point's pyramid.
+    bool savePointMarked = false;
 };
 
 struct Seen {
@@ -103,6 +108,21 @@ std::string ScreenName()
     return screen != nullptr ? screen->m_Name : std::string("(game)");
 }
 
+bool SavePointMarked()
+{
+    const std::list<CDisplayObject3D*>& drawn = g_RenderQueue.GetOpaqueBatch().m_Objects;
+    for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i) {
+        const CMission* mission = g_MissionManager.GetMission(i);
+        if (mission->GetName() != "SaveMission")
+            continue;
+        for (const CEffectMesh& mesh : mission->GetStartEffect().m_Meshes) {
+            if (std::find(drawn.begin(), drawn.end(), &mesh.m_DisplayObject) != drawn.end())
+                return true;
+        }
+    }
+    return false;
+}
+
 Moment Now()
 {
     Moment now;
@@ -122,6 +142,7 @@ Moment Now()
     now.inputContexts = g_InputManager.GetContextDepth();
     now.call = !g_CellPhone.IsIdle();
     now.phone = g_CellPhone.GetDisplayState();
+    now.savePointMarked = SavePointMarked();
     return now;
 }
 
@@ -257,13 +278,15 @@ const std::vector<PlayStage>& Stages()
          },
          TOUR_FRAME_MS},
         Click(CREDITS_BACK, &s_Seen.backFromCredits),
-        Click(MainMenuSpots::CONTINUE, &s_Seen.continued)},
+        Click(MainMenuSpots::CONTINUE),
+        Look(&s_Seen.continued)},
         SavingStages(),
         CallingStages(),
         {Press(SDL_SCANCODE_ESCAPE),
         Click(PAUSED_LOAD_GAME),
         ReadSlot2Caption(&s_Seen.loadCaption),
-        Click(LOAD_SLOT_2, &s_Seen.loaded),
+        Click(LOAD_SLOT_2),
+        Look(&s_Seen.loaded),
         {30,
          [](int frame) {
              if (frame == 0) {
@@ -299,6 +322,7 @@ void ExpectAtTheSavePoint(const Moment& moment, const std::vector<std::string>& 
     EXPECT_EQ(missions, moment.missions);
     EXPECT_EQ(&g_GameCamera, moment.camera);
     EXPECT_EQ(&g_LocalController, moment.cameraController) << "the player turns the camera";
+    EXPECT_FALSE(moment.savePointMarked) << "its pyramid would fill the screen round the player";
 }
 
 TEST(GameSaveCycleTest, ASaveIsContinuedMadeLoadedAndRetriedAfterDeath)

@@ -43,11 +43,11 @@ const int PRESS_FRAMES = 6;
 // Frames the HUD is watched once a stage has got where it goes.
 const int WATCHED_FRAMES = 5;
 // A marker this far ahead lies on the minimap's rim, 60 virtual pixels above
-// its middle (MapNorth's corner, 0.78 x 0.02 of the screen, plus 64).
+// its middle (MapNorth's corner, 0.78 x 0.11 of the screen, plus 64).
 const float MARKER_AHEAD = 500.0f;
 const D3DCOLOR MARKER_COLOUR = 0xFF00FFFF;
 const float RIM_X = 0.78f * 640 + 64;
-const float RIM_Y = 0.02f * 480 + 64 - 60;
+const float RIM_Y = 0.11f * 480 + 64 - 60;
 // Faster than 20 mph the minimap shows more than its nearest.
 const float NEAREST_ZOOM = 3.0f;
 const int DRIVE_FRAMES = 600;

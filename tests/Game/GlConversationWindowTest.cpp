@@ -17,6 +17,8 @@
 #include "Game/Conversation.h"
 #include "Game/GlShippedPicturesFixture.h"
 #include "Game/HUD.h"
+#include "Menu/MenuManager.h"
+#include "Menu/MenuScreens.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,6 +58,24 @@ protected:
         });
     }
 
+    // One branch, "Ask": four lines, which page, and one answer, "Yes"; shown
+    // in the window.
+    void ShowTheTalk()
+    {
+        ConversationBranch& ask = m_Talk.AddBranch("Ask");
+        ask.m_Outputs = {0};
+        ask.m_Inputs = {1};
+        ask.m_Targets = {"Ask"};
+        m_Talk.DeclareState("STATE_DEFAULT", "Ask");
+        m_Talk.SetState("STATE_DEFAULT");
+        m_HUD.m_ConversationWindow.SetConversation(&m_Talk, false);
+    }
+
+    // A point of the partner's panel below its slots, clear of the rounded
+    // corners.
+    float PanelX() const { return m_HUD.m_ConversationWindow.m_OutputWindow.m_vPosition.x + 0.2f; }
+    float PanelY() const { return m_HUD.m_ConversationWindow.m_OutputWindow.m_vPosition.y + 4.5f * m_H; }
+
     // The pixel at (x, y), fractions of the screen.
     bool PixelIs(const std::vector<uint32_t>& pixels, float x, float y, D3DCOLOR colour) const
     {
@@ -64,6 +84,8 @@ protected:
         return ColourNear(pixels[py * m_Width + px], colour, TOLERANCE);
     }
 
+    std::vector<StringTableEntry> m_Table = {{"one\ntwo\nthree\nfour", ""}, {"Yes", ""}};
+    CConversation m_Talk{0.0f, 24.0f, &m_Table};
     CGameActor m_Player;
     CHUD m_HUD;
     UINT m_Width = 0;
@@ -74,20 +96,12 @@ protected:
 
 TEST_F(GlConversationWindowTest, PanelsShowInTheirColourAndTheMarkWhileTextRemains)
 {
-    std::vector<StringTableEntry> table = {{"one\ntwo\nthree\nfour", ""}, {"Yes", ""}};
-    CConversation talk(0.0f, 24.0f, &table);
-    ConversationBranch& ask = talk.AddBranch("Ask");
-    ask.m_Outputs = {0};
-    ask.m_Inputs = {1};
-    ask.m_Targets = {"Ask"};
-    talk.DeclareState("STATE_DEFAULT", "Ask");
-    talk.SetState("STATE_DEFAULT");
+    ShowTheTalk();
     CConversationWindow& window = m_HUD.m_ConversationWindow;
-    window.SetConversation(&talk, false);
     const ConversationTextWindow& output = window.m_OutputWindow;
-    // Below the slots, clear of the rounded corners; the mark's middle.
-    const float panelX = output.m_vPosition.x + 0.2f;
-    const float panelY = output.m_vPosition.y + 4.5f * m_H;
+    const float panelX = PanelX();
+    const float panelY = PanelY();
+    // The mark's middle.
     const float markX = output.m_vMorePosition.x + 0.5f * m_W;
     const float markY = output.m_vMorePosition.y + 0.45f * m_H;
 
@@ -104,6 +118,24 @@ TEST_F(GlConversationWindowTest, PanelsShowInTheirColourAndTheMarkWhileTextRemai
     EXPECT_TRUE(PixelIs(answering, markX, markY, PANEL_GREY)) << "no mark once complete";
     EXPECT_TRUE(PixelIs(answering, 0.3f, 0.68f + 7.2f * m_H, PANEL_GREY)) << "the answers' panel";
     EXPECT_TRUE(PixelIs(answering, 0.76f, 0.68f + 7.2f * m_H, WHITE)) << "right of the answers' panel";
+}
+
+// Escape during a talk: the pause menu drops the frame's texts, and the
+// panel is not drawn without them; it comes back, lines and all, with play.
+TEST_F(GlConversationWindowTest, UnderThePauseMenuNoPanelShows)
+{
+    ShowTheTalk();
+    CSingleScreen pause;
+    pause.m_Name = "Main In Game Screen";
+    g_MenuManager.PushScreen(&pause);
+    const std::vector<uint32_t> paused = Draw();
+    g_MenuManager.PopScreen();
+    ASSERT_EQ(640u * 480u, paused.size());
+    EXPECT_TRUE(PixelIs(paused, PanelX(), PanelY(), WHITE));
+    EXPECT_EQ(&m_Talk, m_HUD.m_ConversationWindow.m_pConversation) << "the talk waits under the menu";
+
+    const std::vector<uint32_t> resumed = Draw();
+    EXPECT_TRUE(PixelIs(resumed, PanelX(), PanelY(), PANEL_GREY));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // needles over the dials' ticks, a wanted star at its corner; the minimap's
 // targets and its turn on the screen over a map of four coloured quadrants.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
 #include "Core/AssetManager.h"
 #include "Display/DisplayFixture.h"
 #include "Game/GlShippedPicturesFixture.h"
@@ -17,6 +20,8 @@
 #include "Display/TextMaster.h"
 #include "Display/Texture.h"
 #include "Game/HUD.h"
+#include "Menu/MenuManager.h"
+#include "Menu/MenuScreens.h"
 #include "platform/d3d8/D3D8Platform.h"
 #include "support/TempDir.h"
 
@@ -27,6 +32,8 @@ const D3DCOLOR DIAL_WHITE = 0xFFE0E0E0; // the dials' 0xE0FFFFFF over black
 const D3DCOLOR NEEDLE_RED = 0xFFFF3030;
 const D3DCOLOR STAR_YELLOW = 0xFFFFD020;
 const int TOLERANCE = 24;
+// Anything further from black than this was drawn on.
+const int LIT_TOLERANCE = 8;
 const float DEGREES = 0.01745328f;
 
 // Where the shipped look puts things on a 640 x 480 screen: the dials' centres
@@ -35,7 +42,7 @@ const float DEGREES = 0.01745328f;
 const D3DXVECTOR2 RPM_CENTRE(0.02f * 640 + 51.2f, 0.76f * 480 + 51.2f);
 const D3DXVECTOR2 MPH_CENTRE(0.20f * 640 + 51.2f, 0.76f * 480 + 51.2f);
 const float TICK_RADIUS = 42.0f;
-const D3DXVECTOR2 STAR_CORNER(0.955f * 640, 0.3f * 480);
+const D3DXVECTOR2 STAR_CORNER(0.955f * 640, 0.39f * 480);
 const float STAR_SIDE = 24.0f;
 // The shipped needle points 20 degrees above the right in its picture, and the
 // sprite turns it clockwise: turned by a, it points a - 20 degrees below the right.
@@ -59,7 +66,28 @@ protected:
 
     void TearDown() override
     {
+        m_HUD.ReleaseMiniMapTargets();
         GlShippedPicturesFixture::TearDown();
+    }
+
+    // The HUD and its texts over black, as the frame's text pass ends it.
+    std::vector<uint32_t> DrawWithTexts()
+    {
+        return DrawScene(BLACK, m_Width, m_Height, [this] {
+            CStateBlocks::ApplyObject2D();
+            m_HUD.Draw();
+            CStateBlocks::ApplyFont();
+            g_TextMaster.DrawAll();
+        });
+    }
+
+    // Which pixels of a frame over black something was drawn on.
+    static std::vector<bool> Lit(const std::vector<uint32_t>& pixels)
+    {
+        std::vector<bool> lit(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i)
+            lit[i] = !ColourNear(pixels[i], BLACK, LIT_TOLERANCE);
+        return lit;
     }
 
     // The HUD over black with the engine at `rpm`.
@@ -124,6 +152,51 @@ TEST_F(GlHUDTest, AWantedStarLandsAtItsCorner)
     EXPECT_TRUE(NearPixel(pixels, STAR_CORNER.x + STAR_SIDE / 2, STAR_CORNER.y + STAR_SIDE / 2, STAR_YELLOW));
     EXPECT_TRUE(NearPixel(pixels, STAR_CORNER.x - 2, STAR_CORNER.y + STAR_SIDE / 2, BLACK)) << "nothing left of it";
     EXPECT_TRUE(NearPixel(pixels, STAR_CORNER.x + STAR_SIDE / 2, STAR_CORNER.y - 2, BLACK)) << "nor above it";
+}
+
+// The status (health, the weapon's icon and its rounds) and the minimap, each
+// drawn alone, light no pixel in common: at the smallest screen, where the
+// texts are largest against the pictures, and at a larger one.
+TEST_F(GlHUDTest, TheWeaponsIconAndRoundsStayClearOfTheMinimap)
+{
+    auto pistol = std::make_unique<CWeapon>();
+    pistol->m_fAmmunition = 888.0f;
+    CTexture* icon = nullptr;
+    g_AssetManager.GetAsset("PistolIcon", icon, true);
+    pistol->m_pHUDIcon = icon->GetTexture();
+    m_Player.PickUpWeapon(std::move(pistol));
+    m_Player.m_pCar = nullptr;
+    m_HUD.m_bShowNeedles = 0;
+    m_HUD.m_bShowTime = 0;
+    struct ScreenSize {
+        uint16_t width;
+        uint16_t height;
+    };
+    for (const ScreenSize size : {ScreenSize{640, 480}, ScreenSize{800, 600}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        if (g_Display.GetCurrentMode().Width != size.width) {
+            // The reset wants the targets and the fonts' pictures gone first.
+            m_HUD.ReleaseMiniMapTargets();
+            g_TextMaster.Reset();
+            ASSERT_TRUE(g_Display.ChangeDisplayMode(Mode(size.width, size.height, false, false, 32, 0)));
+        }
+        m_HUD.CreateMiniMapTargets();
+        m_HUD.RenderMiniMap();
+        m_HUD.m_bShowMiniMap = 1;
+        m_HUD.m_bShowStatus = 0;
+        const std::vector<bool> miniMap = Lit(DrawWithTexts());
+        m_HUD.m_bShowMiniMap = 0;
+        m_HUD.m_bShowStatus = 1;
+        const std::vector<bool> status = Lit(DrawWithTexts());
+        ASSERT_EQ(static_cast<size_t>(size.width) * size.height, status.size());
+        ASSERT_EQ(status.size(), miniMap.size());
+        size_t both = 0;
+        for (size_t i = 0; i < status.size(); ++i)
+            both += status[i] && miniMap[i] ? 1 : 0;
+        EXPECT_GT(std::count(miniMap.begin(), miniMap.end(), true), 1000) << "the minimap was drawn";
+        EXPECT_GT(std::count(status.begin(), status.end(), true), 100) << "the status was drawn";
+        EXPECT_EQ(0u, both);
+    }
 }
 
 // The quadrants of the map picture, by the world's x and z about its middle.
@@ -317,6 +390,26 @@ TEST_F(GlMiniMapTest, OnTheScreenTheWayThePlayerFacesIsUp)
     EXPECT_TRUE(ColourNear(WEST_NORTH, AroundMiddle(pixels, -QUARTER, QUARTER), TOLERANCE));
     EXPECT_TRUE(ColourNear(WEST_SOUTH, AroundMiddle(pixels, QUARTER, QUARTER), TOLERANCE));
     EXPECT_TRUE(ColourNear(BLACK, AroundMiddle(pixels, -62, -62), TOLERANCE)) << "outside the disc";
+}
+
+// The save and load screens lie over the paused town; the minimap is not
+// drawn over their slots, and comes back with play.
+TEST_F(GlMiniMapTest, UnderTheSaveAndLoadScreensTheMinimapIsNotDrawn)
+{
+    LoadHUD();
+    g_HUD.LayOutMiniMap();
+    for (const char* name : {"Save Options", "Load Options"}) {
+        CSingleScreen screen;
+        screen.m_Name = name;
+        g_MenuManager.PushScreen(&screen);
+        const std::vector<uint32_t> under = DrawFrame();
+        g_MenuManager.PopScreen();
+        ASSERT_EQ(640u * 480u, under.size());
+        for (const int corner : {-QUARTER, QUARTER})
+            EXPECT_TRUE(ColourNear(BLACK, AroundMiddle(under, corner, corner), TOLERANCE)) << name;
+    }
+    const std::vector<uint32_t> inPlay = DrawFrame();
+    EXPECT_TRUE(ColourNear(EAST_SOUTH, AroundMiddle(inPlay, QUARTER, QUARTER), TOLERANCE));
 }
 
 // A new display mode resets the device: the targets go before and come back

@@ -346,6 +346,32 @@ TEST_F(MissionManagerTest, IdleEveryStartEffectIsQueuedElseOnlyTheRunningMission
               s_Calls);
 }
 
+// After a save or a load the player stands in the save point's circle: that
+// marker is left out until he steps off; one elsewhere still shows.
+TEST_F(MissionManagerTest, AMarkerIsLeftOutWhileThePlayerStandsInItsCircle)
+{
+    m_Dir.Write("Scripts/Mission/CPre.txt", "MissionStartPos 50 0 0 StartingRadius 5 "
+                                            "MissionStartFile Scripts\\Mission\\A.txt StartLocationEffect Marker\n");
+    m_Manager.AddMissionClass({"C", &MakeRecording, false});
+    m_Manager.CreateMission("A");
+    m_Manager.CreateMission("C");
+    std::list<C3DSprite*> sprites;
+    for (size_t i = 0; i < m_Manager.GetMissionCount(); ++i) {
+        CEffect& effect = m_Manager.GetMission(i)->GetStartEffect();
+        effect.m_Sprites.resize(1);
+        sprites.push_back(&effect.m_Sprites[0]);
+    }
+
+    PlacePlayer(D3DXVECTOR3(2, 0, 1));
+    m_Manager.Draw(RENDER_PASS_MAIN);
+    EXPECT_EQ(std::list<C3DSprite*>{sprites.back()}, g_RenderQueue.GetSprites()) << "C's alone";
+    g_RenderQueue.Clear();
+
+    PlacePlayer(D3DXVECTOR3(25, 0, 0));
+    m_Manager.Draw(RENDER_PASS_MAIN);
+    EXPECT_EQ(sprites, g_RenderQueue.GetSprites()) << "both, once he has stepped off";
+}
+
 // The shipped classes: checkpoint runs race the player, unknown names make
 // nothing.
 TEST_F(MissionManagerTest, ShippedClassesAreCreatedByNameAndTheRacesGetThePlayer)
