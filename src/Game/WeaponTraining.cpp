@@ -12,7 +12,6 @@ namespace {
 const char* const KEYWORD_WEAPON = "Weapon";
 const char* const KEYWORD_START_TEXT = "MissionStartText";
 const char* const KEYWORD_PROGRESS_TEXT = "MissionProgressText";
-const char* const KEYWORD_PROGRESS_TEXT_ONE = "MissionProgressTextOne";
 const char* const TEXT_WIN = "You Win!!";
 
 const D3DCOLOR WHITE = 0xFFFFFFFF;
@@ -53,8 +52,6 @@ bool CMissionWeaponTraining::Parse(CDataBuffer& reader)
         m_StartText = reader.GetString();
     else if (reader.Match(KEYWORD_PROGRESS_TEXT))
         m_ProgressText = reader.GetString();
-    else if (reader.Match(KEYWORD_PROGRESS_TEXT_ONE))
-        m_ProgressTextOne = reader.GetString();
     else
         return false;
     return true;
@@ -105,17 +102,9 @@ void CMissionWeaponTraining::ShowProgress(int intact)
 {
     m_iLastCount = intact;
     if (intact < static_cast<int>(m_SpawnedObjects.size()))
-        ShowMessage(std::to_string(intact) + ProgressTextFor(intact));
+        ShowMessage(std::to_string(intact) + m_ProgressText);
     else if (!m_Message.IsVisible())
         ShowMessage(m_StartText);
-}
-
-// A script without the singular says "1" with the plural, as it always did.
-const std::string& CMissionWeaponTraining::ProgressTextFor(int intact) const
-{
-    if (intact == 1 && !m_ProgressTextOne.empty())
-        return m_ProgressTextOne;
-    return m_ProgressText;
 }
 
 // Reported once "You Win!!" has faded.

@@ -7,8 +7,6 @@
 // Main script keywords, after those every mission takes:
 //   MissionStartText     text   shown while no target is destroyed
 //   MissionProgressText  text   shown after the number of targets left
-//   MissionProgressTextOne text shown after it instead when one is left
-//                               (optional: " crate left" for " crates left")
 // The targets are the main script's "LevelObject" entries. A target that has
 // counted is taken down: it is no longer drawn and its body is gone, so no
 // round strikes it again. It stays the mission's until the mission ends.
@@ -40,13 +38,11 @@ public:
 private:
     void TakeDownDestroyedTargets();
     void ShowProgress(int intact);
-    const std::string& ProgressTextFor(int intact) const;
     int RunWon();
     void ShowMessage(const std::string& text);
 
     std::string m_StartText;
     std::string m_ProgressText;
-    std::string m_ProgressTextOne;
     // The intact count when the message last changed.
     int m_iLastCount = 0;
     CText m_Message;

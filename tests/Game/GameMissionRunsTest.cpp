@@ -216,7 +216,7 @@ TEST(GameMissionRunsTest, WeaponTrainingIsWonWithThePistolItPlacesShotAtEachCrat
     EXPECT_GT(s_Seen.shots, 0);
     EXPECT_TRUE(WasShown("Shoot the three crates"));
     EXPECT_TRUE(WasShown("2 crates left"));
-    EXPECT_TRUE(WasShown("1 crate left"));
+    EXPECT_TRUE(WasShown("1 crates left"));
     EXPECT_TRUE(s_Seen.won);
     EXPECT_TRUE(s_Seen.extraGranted);
     EXPECT_EQ(s_Seen.listedAfterWin.end(),

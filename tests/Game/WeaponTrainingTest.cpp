@@ -37,14 +37,11 @@ protected:
     }
 
     // `targets` crates two units on a side in a row from (x, 1, z), and the
-    // texts: the progress text's singular too, unless `pluralOnly`.
-    void Start(CMissionWeaponTraining& training, int targets, float x = 10.0f, float z = 20.0f,
-               bool pluralOnly = false)
+    // two texts.
+    void Start(CMissionWeaponTraining& training, int targets, float x = 10.0f, float z = 20.0f)
     {
         m_Dir.Write("Scripts/Collision/Crate.txt", "Radius 1.8\nStart\nBoxMin -1 -1 -1\nBoxMax 1 1 1\nEndBox\n");
         std::string main = "MissionStartText \"Shoot the three crates\"\nMissionProgressText \" crates left\"\n";
-        if (!pluralOnly)
-            main += "MissionProgressTextOne \" crate left\"\n";
         for (int n = 0; n < targets; ++n)
             main += "LevelObject Box HullMax 10 CollisionData Scripts\\Collision\\Crate.txt Orientation " +
                     At(x + 3.0f * static_cast<float>(n), 1, z) + "\n";
@@ -94,7 +91,7 @@ TEST_F(WeaponTraining, TheMessageCountsTheTargetsDownAndTheLastOneWinsAfterTheFa
     EXPECT_STREQ("2 crates left", training.GetMessage().GetString());
     Destroy(training, 0);
     training.Update();
-    EXPECT_STREQ("1 crate left", training.GetMessage().GetString());
+    EXPECT_STREQ("1 crates left", training.GetMessage().GetString());
 
     Destroy(training, 2);
     EXPECT_EQ(CMission::MISSION_RUNNING, training.Update());
@@ -110,19 +107,6 @@ TEST_F(WeaponTraining, TheMessageCountsTheTargetsDownAndTheLastOneWinsAfterTheFa
     EXPECT_EQ(FADE_FRAMES, frames) << "once the fade has finished";
     EXPECT_TRUE(training.IsFinished());
     EXPECT_FALSE(training.IsFailed());
-    training.End();
-}
-
-// A script that gives no singular keeps its one progress text for every count.
-TEST_F(WeaponTraining, WithoutTheSingularTheLastTargetTakesTheProgressText)
-{
-    CMissionWeaponTraining training;
-    Start(training, 2, 10.0f, 20.0f, true);
-    training.Update();
-    training.Update();
-    Destroy(training, 0);
-    training.Update();
-    EXPECT_STREQ("1 crates left", training.GetMessage().GetString());
     training.End();
 }
 
@@ -165,7 +149,7 @@ TEST_F(WeaponTraining, ACrateThatHasCountedIsTakenDownAndTakesNoMoreRounds)
     counted->TakeDamage(shot, nullptr);
     training.Update();
     m_pLevel->Update();
-    EXPECT_STREQ("1 crate left", training.GetMessage().GetString());
+    EXPECT_STREQ("1 crates left", training.GetMessage().GetString());
     EXPECT_EQ(1, counted->m_u8Hidden) << "no longer drawn";
     EXPECT_FALSE(RoundStrikes(10.0f, point)) << "struck at " << point.z;
     EXPECT_EQ(0, standing->m_u8Hidden);
