@@ -215,8 +215,8 @@ TEST(GameMissionRunsTest, WeaponTrainingIsWonWithThePistolItPlacesShotAtEachCrat
     EXPECT_TRUE(s_Seen.armed);
     EXPECT_GT(s_Seen.shots, 0);
     EXPECT_TRUE(WasShown("Shoot the three crates"));
-    EXPECT_TRUE(WasShown("2 crates left"));
-    EXPECT_TRUE(WasShown("1 crates left"));
+    EXPECT_TRUE(WasShown("2 left to shoot"));
+    EXPECT_TRUE(WasShown("1 left to shoot")) << "one count's text reads for one crate as for two";
     EXPECT_TRUE(s_Seen.won);
     EXPECT_TRUE(s_Seen.extraGranted);
     EXPECT_EQ(s_Seen.listedAfterWin.end(),
