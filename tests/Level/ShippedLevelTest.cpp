@@ -120,6 +120,8 @@ const float PLAYER_HEIGHT = 1.8f;
 const float START_ROOM = 1.0f;
 const float CHEST_HEIGHT = 1.2f;
 const float START_LOOK_AHEAD = 25.0f;
+// A segment that moves less than this along an axis runs parallel to its slabs.
+const float PARALLEL_STEP = 1e-6f;
 
 // Whether the segment from `a` to `b` comes within `room` of the box placed
 // by `placement` (a rotation and a translation): the segment is taken into
@@ -141,7 +143,7 @@ bool SegmentMeetsBox(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const CCollisio
     float enter = 0.0f;
     float leave = 1.0f;
     for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(step[axis]) < 1e-6f) {
+        if (std::fabs(step[axis]) < PARALLEL_STEP) {
             if (start[axis] < low[axis] || start[axis] > high[axis])
                 return false;
             continue;
