@@ -32,7 +32,7 @@ namespace {
 const char* const FLOOD_SCRIPT = KELM_FIXTURES_DIR "/console/SpawnFlood.txt";
 const char* const NO_ROOM = "**No room to spawn**";
 // Where the town's player starts, facing +z.
-const D3DXVECTOR3 PLAYER_START(360.0f, 0.0f, 170.0f);
+const D3DXVECTOR3 PLAYER_START(370.0f, 0.0f, 160.0f);
 const int SETTLE_FRAMES = 100;
 
 bool Overlap(const NxBounds3& a, const NxBounds3& b)

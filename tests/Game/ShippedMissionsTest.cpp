@@ -49,7 +49,7 @@ const ShippedStart SHIPPED_STARTS[] = {
 };
 
 // The level runs behind the main menu: no mission may start there.
-const D3DXVECTOR3 PLAYER_START(360, 0.5f, 170);
+const D3DXVECTOR3 PLAYER_START(370, 0.5f, 160);
 // A road's lanes lie this far either side of its middle; its tarmac is 12 wide.
 const float ROAD_HALF_WIDTH = 6.0f;
 const float LANE_OFFSET = 3.0f;

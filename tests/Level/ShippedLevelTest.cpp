@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,9 +15,10 @@
 #include "AI/AIPool.h"
 #include "AI/NormalCarController.h"
 #include "Actors/Car.h"
-#include "Actors/Weapon.h"
-#include "Core/AssetManager.h"
 #include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
+#include "Collision/CollisionObject.h"
+#include "Core/AssetManager.h"
 #include "Display/DisplayFixture.h"
 #include "Display/SkyBox.h"
 #include "Display/Texture.h"
@@ -109,12 +112,81 @@ float TurnRadiusNeeded(const D3DXVECTOR3& from, const D3DXVECTOR3& via, const D3
     return aside > 0.0f ? D3DXVec3LengthSq(&ahead) / (2.0f * aside) : INFINITY;
 }
 
+// The player's start: he stands this far above the ground, and keeps this
+// much room from every wall, kerb or crate; from his chest the way ahead is
+// open for the look-ahead.
+const float START_ABOVE_GROUND_MAX = 1.0f;
+const float PLAYER_HEIGHT = 1.8f;
+const float START_ROOM = 1.0f;
+const float CHEST_HEIGHT = 1.2f;
+const float START_LOOK_AHEAD = 25.0f;
+// A segment that moves less than this along an axis runs parallel to its slabs.
+const float PARALLEL_STEP = 1e-6f;
+
+// Whether the segment from `a` to `b` comes within `room` of the box placed
+// by `placement` (a rotation and a translation): the segment is taken into
+// the box's own space and clipped against its grown slabs.
+bool SegmentMeetsBox(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const CCollisionBox& box,
+                     const D3DXMATRIX& placement, float room)
+{
+    const D3DXMATRIX boxToWorld = box.m_matGeo * placement;
+    D3DXMATRIX worldToBox;
+    D3DXMatrixInverse(&worldToBox, nullptr, &boxToWorld);
+    D3DXVECTOR3 from;
+    D3DXVECTOR3 to;
+    D3DXVec3TransformCoord(&from, &a, &worldToBox);
+    D3DXVec3TransformCoord(&to, &b, &worldToBox);
+    const float low[3] = {box.m_vMin.x - room, box.m_vMin.y - room, box.m_vMin.z - room};
+    const float high[3] = {box.m_vMax.x + room, box.m_vMax.y + room, box.m_vMax.z + room};
+    const float start[3] = {from.x, from.y, from.z};
+    const float step[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(step[axis]) < PARALLEL_STEP) {
+            if (start[axis] < low[axis] || start[axis] > high[axis])
+                return false;
+            continue;
+        }
+        float into = (low[axis] - start[axis]) / step[axis];
+        float outOf = (high[axis] - start[axis]) / step[axis];
+        if (into > outOf)
+            std::swap(into, outOf);
+        enter = std::max(enter, into);
+        leave = std::min(leave, outOf);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// Where the first placed object with collision boxes that the segment comes
+// within `room` of stands; empty when it meets none.
+std::string FirstObjectMet(CLevel& level, const D3DXVECTOR3& a, const D3DXVECTOR3& b, float room)
+{
+    for (int cell = 0; cell <= CObjectGrid::OVERFLOW_CELL; ++cell) {
+        for (const CLevelObject* object : level.GetObjectGrid().GetCell(cell).m_Entries) {
+            for (const CCollisionBox* box = object->m_CollisionObject.m_pRoot.get(); box != nullptr;
+                 box = box->m_pNext.get()) {
+                if (!SegmentMeetsBox(a, b, *box, object->m_matStart, room))
+                    continue;
+                std::ostringstream where;
+                where << object->m_Name << " at (" << object->m_matStart._41 << ", " << object->m_matStart._43 << ")";
+                return where.str();
+            }
+        }
+    }
+    return "";
+}
+
 class ShippedLevelTest : public DisplayFixture {
 protected:
     void SetUp() override
     {
         CreateDisplay();
         ASSERT_TRUE(g_Physics.Init());
+        // The level's start is read onto the player.
+        g_PlayerActor = &g_Player;
         const std::string logBefore = Log();
         LoadShippedTown();
         m_LoadLog = Log().substr(logBefore.size());
@@ -122,6 +194,7 @@ protected:
     void TearDown() override
     {
         EndShippedTown();
+        g_PlayerActor = nullptr;
         g_Physics.Shutdown();
         DisplayFixture::TearDown();
     }
@@ -184,6 +257,28 @@ TEST_F(ShippedLevelTest, ModernBuildsTheTownWithoutALogLine)
     EXPECT_EQ(10u, pool.GetPedestrianCount());
     EXPECT_EQ(10u, pool.GetCarCount());
     EXPECT_EQ(10u, pool.GetPoliceCount());
+}
+
+// A Retry with no mission running and SET RESTART read the town again and
+// leave the player at its start: it must not shut him in or face him into
+// a wall.
+TEST_F(ShippedLevelTest, ThePlayerStartsOnTheGroundInTheOpenWithTheWayAheadClear)
+{
+    const D3DXMATRIX& start = g_Player.m_Model.m_matObject;
+    const D3DXVECTOR3 feet(start._41, start._42, start._43);
+    D3DXVECTOR3 ground;
+    g_pLevel->GetTerrain()->GetHeight(feet, ground, nullptr);
+    EXPECT_GE(feet.y, ground.y) << "on the ground, not in it";
+    EXPECT_LE(feet.y, ground.y + START_ABOVE_GROUND_MAX) << "on the ground, not above it";
+
+    const D3DXVECTOR3 head = feet + D3DXVECTOR3(0.0f, PLAYER_HEIGHT, 0.0f);
+    EXPECT_EQ("", FirstObjectMet(*g_pLevel, feet, head, START_ROOM)) << "room about him";
+
+    D3DXVECTOR3 ahead(start._31, 0.0f, start._33);
+    ASSERT_GT(D3DXVec3Length(&ahead), 0.0f);
+    D3DXVec3Normalize(&ahead, &ahead);
+    const D3DXVECTOR3 chest = feet + D3DXVECTOR3(0.0f, CHEST_HEIGHT, 0.0f);
+    EXPECT_EQ("", FirstObjectMet(*g_pLevel, chest, chest + ahead * START_LOOK_AHEAD, 0.0f)) << "the way ahead is open";
 }
 
 TEST_F(ShippedLevelTest, ThePoolsPrototypesAndTheWantedMaximumAreShipped)
