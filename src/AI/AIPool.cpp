@@ -749,6 +749,21 @@ void CAIPool::AddCopCars(const std::string& driver, const std::string& car, int 
         AddCopCar(driver, car, nullptr);
 }
 
+// The upper-case lookup: the shipped weapon is called "PolicePistol". A
+// weapons file written before the police had their own still loads the town;
+// the fall-back is logged once, with the first officer.
+const CWeapon& CAIPool::PoliceWeaponPrototype() const
+{
+    CWeapon* prototype = nullptr;
+    g_AssetManager.GetAssetByUpperName(POLICE_WEAPON, prototype, false);
+    if (prototype != nullptr)
+        return *prototype;
+    g_AssetManager.GetAssetByUpperName(FALLBACK_POLICE_WEAPON, prototype, true);
+    if (m_u32PoliceCount == 0)
+        g_Log.Write(std::string("No weapon ") + POLICE_WEAPON + ", the police carry " + FALLBACK_POLICE_WEAPON);
+    return *prototype;
+}
+
 bool CAIPool::AddCopCar(const std::string& driver, const std::string& car, const D3DXVECTOR3* pPosition)
 {
     auto agent = std::make_unique<CAIControllerSet>();
@@ -758,10 +773,7 @@ bool CAIPool::AddCopCar(const std::string& driver, const std::string& car, const
     std::unique_ptr<CCar> policeCar = std::move(m_Cars.back());
     m_Cars.pop_back();
     AddPooledCopCar(std::move(policeCar));
-    // The upper-case lookup: the shipped weapon is called "PolicePistol".
-    CWeapon* prototype = nullptr;
-    g_AssetManager.GetAssetByUpperName(POLICE_WEAPON, prototype, true);
-    auto weapon = std::make_unique<CWeapon>(*prototype);
+    auto weapon = std::make_unique<CWeapon>(PoliceWeaponPrototype());
     weapon->ApplyPosMatrix();
     if (CGameActor* actor = agent->GetActor())
         actor->PickUpWeapon(std::move(weapon));

@@ -27,6 +27,7 @@
 class CAIControllerSet;
 class CCar;
 class CSidewalkNodeList;
+class CWeapon;
 
 class CAIPool {
 public:
@@ -55,8 +56,10 @@ public:
     // Run speeds of pooled drivers and police, of the player's.
     static constexpr float DRIVER_RUN_SHARE = 0.8f;
     static constexpr float POLICE_RUN_SHARE = 0.9f;
-    // The police's own weapon block, so that their pace of fire is theirs to tune.
+    // The police's own weapon block, so that their pace of fire is theirs to
+    // tune; a weapons file without it arms them with the common pistol.
     static constexpr const char* POLICE_WEAPON = "POLICEPISTOL";
+    static constexpr const char* FALLBACK_POLICE_WEAPON = "PISTOL";
 
     // How many agents are out, as the collecting steps count them.
     struct Census {
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<CSidewalkSpawnNode> MakeSidewalkSpawnNode(const cSidewalknode& node) const;
     // A made agent waits out of the world, recycled when it goes out of range.
     static void PrepareAgent(CAIControllerSet& agent, const D3DMATERIAL8& material, float runShare);
+    // The weapon each officer carries a copy of (a missing one is fatal).
+    const CWeapon& PoliceWeaponPrototype() const;
     // The next road candidate (one draw among two or more), taken off the list.
     CRoadSpawnNode* TakeRoadCandidate();
     // False, with the node blocked and nothing else changed, when another

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Core/DataBuffer.h"
+#include "Core/FatalError.h"
 #include "Core/Game.h"
 #include "Core/Log.h"
 #include "Display/Display.h"
@@ -40,9 +41,25 @@ const char* TrueFalse(uint8_t flag)
     return flag ? "true" : "false";
 }
 
+// The game writes this file itself, so a damaged flag should not stop it: a
+// word that is neither true nor false is logged with its place and the
+// option keeps its default.
+uint8_t ReadFlag(CDataBuffer& reader, const char* keyword, uint8_t fallback)
+{
+    const uint32_t line = reader.GetLine();
+    const std::string written = reader.PeekString();
+    bool flag = false;
+    if (reader.GetValidBool(flag))
+        return flag ? 1 : 0;
+    g_Log.Write(std::string("Warning: ") + keyword + " " + written + " " + DescribeScriptPlace(OPTIONS_FILE, line) +
+                " is not true or false, " + TrueFalse(fallback) + " used");
+    return fallback;
+}
+
 } // namespace
 
-// Values are taken as they are written, but for the volumes, kept to 0..1.
+// Values are taken as they are written, but for the volumes, kept to 0..1,
+// and for a flag that does not read, which keeps its default.
 void CGame::LoadOptions()
 {
     CDataBuffer reader;
@@ -71,9 +88,9 @@ bool CGame::ReadOption(CDataBuffer& reader)
     } else if (reader.Match("RefreshRate")) {
         m_Options.RefreshRate = static_cast<uint8_t>(reader.GetInteger() & BYTE_MASK);
     } else if (reader.Match("VSync")) {
-        m_Options.VSync = reader.GetBool() ? 1 : 0;
+        m_Options.VSync = ReadFlag(reader, "VSync", CUserOptions().VSync);
     } else if (reader.Match("BFullScreen")) {
-        m_Options.BFullScreen = reader.GetBool() ? 1 : 0;
+        m_Options.BFullScreen = ReadFlag(reader, "BFullScreen", CUserOptions().BFullScreen);
     } else {
         reader.NextToken();
         return false;

@@ -326,11 +326,17 @@ bool ConSetHealth(std::string& arguments, CLineRing& output)
     return true;
 }
 
+// Beyond the town's walls the player would fall out of the world: such a
+// place is refused as a spawn there is.
 bool ConSetPos(std::string& arguments, CLineRing& output)
 {
     D3DXVECTOR3 position;
     if (!ParseVector3(arguments, position))
         return false;
+    if (!CLevel::IsPersonInsideTown(position)) {
+        PrintLine(output, OUTSIDE_TOWN);
+        return false;
+    }
     CGameActor* player = Player(output);
     if (player == nullptr)
         return false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "Core/FatalError.h"
@@ -120,6 +121,29 @@ bool ToFiniteFloat(const char* text, float& value)
     return true;
 }
 
+// Whether the byte before `p` ended a line: a line feed, or a carriage
+// return that no line feed follows (which then ends it).
+bool EndedLine(const char* p, const char* end)
+{
+    const char c = p[-1];
+    return c == '\n' || (c == '\r' && (p == end || *p != '\n'));
+}
+
+// "True"/"False" ignoring case, or a token starting with '1'/'0'; false
+// for anything else.
+bool ReadFlag(const char* token, bool& value)
+{
+    if (IsEqualNoCase(token, "True") || token[0] == '1') {
+        value = true;
+        return true;
+    }
+    if (IsEqualNoCase(token, "False") || token[0] == '0') {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
 // Skips past the end of the line (a line feed or a carriage return).
 const char* SkipLine(const char* p, const char* end)
 {
@@ -210,6 +234,7 @@ bool CDataBuffer::Init(const std::string& path, const char* separators)
 void CDataBuffer::Clear()
 {
     std::vector<char>().swap(m_Data);
+    std::vector<LineStart>().swap(m_LineStarts);
     m_bAtEnd = false;
     m_Size = 0;
     m_IsSeparator.fill(false);
@@ -252,6 +277,7 @@ void CDataBuffer::BuildActionTable(ActionTable& table, bool quoting) const
 bool CDataBuffer::Tokenise(const char* text, size_t length)
 {
     std::vector<char>().swap(m_Data);
+    m_LineStarts.clear();
     m_Size = 0;
     Rewind();
     if (length > MAX_SCRIPT_BYTES)
@@ -279,11 +305,19 @@ void CDataBuffer::CutTokens(size_t length)
     bool tokenEnded = true;
     const char* p = begin;
     const char* const end = begin + length;
+    uint32_t line = 1;
+    m_LineStarts.clear();
+    // The first token on a line starts an entry.
+    auto beginToken = [&]() {
+        if (tokenEnded && (m_LineStarts.empty() || m_LineStarts.back().m_uLine != line))
+            m_LineStarts.push_back({static_cast<uint32_t>(out - begin), line});
+    };
 
     while (p < end) {
         const unsigned char c = static_cast<unsigned char>(*p++);
         switch (actions[c]) {
         case CHAR_WRITE:
+            beginToken();
             *out++ = static_cast<char>(c);
             while (p < end && actions[static_cast<unsigned char>(*p)] == CHAR_WRITE)
                 *out++ = *p++;
@@ -297,11 +331,14 @@ void CDataBuffer::CutTokens(size_t length)
                 *out++ = '\0';
                 tokenEnded = true;
             }
+            if (EndedLine(p, end))
+                ++line;
             break;
         case CHAR_QUOTE:
             actions = actions == plain.data() ? quoted.data() : plain.data();
             break;
         case CHAR_ESCAPE:
+            beginToken();
             if (p < end && (*p == 'n' || *p == 'N')) {
                 ++p;
                 *out++ = '\n';
@@ -475,11 +512,10 @@ std::string CDataBuffer::PeekString() const
 bool CDataBuffer::PeekBool() const
 {
     const char* token = CurrentToken();
-    if (IsEqualNoCase(token, "True") || token[0] == '1')
-        return true;
-    if (IsEqualNoCase(token, "False") || token[0] == '0')
-        return false;
-    FatalError("CDataBuffer::GetBool, could not interpret script file: <%s>", token);
+    bool value = false;
+    if (!ReadFlag(token, value))
+        FatalError("CDataBuffer::GetBool, could not interpret script file: <%s>", token);
+    return value;
 }
 
 bool CDataBuffer::GetBool()
@@ -487,4 +523,18 @@ bool CDataBuffer::GetBool()
     const bool value = PeekBool();
     NextToken();
     return value;
+}
+
+bool CDataBuffer::GetValidBool(bool& value)
+{
+    const bool valid = ReadFlag(CurrentToken(), value);
+    NextToken();
+    return valid;
+}
+
+uint32_t CDataBuffer::GetLine() const
+{
+    const auto after = std::upper_bound(m_LineStarts.begin(), m_LineStarts.end(), m_Cursor,
+                                        [](uint32_t cursor, const LineStart& start) { return cursor < start.m_uOffset; });
+    return after == m_LineStarts.begin() ? 0 : std::prev(after)->m_uLine;
 }

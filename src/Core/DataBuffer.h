@@ -86,6 +86,13 @@ public:
     // anything else is a fatal script error.
     bool PeekBool() const;
     bool GetBool();
+    // As GetBool, for readers that have a default to keep: a token that is
+    // no flag gives false and leaves `value` as it was. Steps past the token
+    // either way.
+    bool GetValidBool(bool& value);
+    // The line, from 1, on which the current token was written; 0 when no
+    // token is held.
+    uint32_t GetLine() const;
 
 private:
     // What a script byte does to the token being cut.
@@ -103,9 +110,18 @@ private:
     void BuildActionTable(ActionTable& table, bool quoting) const;
     void CutTokens(size_t length);
 
+    // Where in m_Data the first token of a line begins, and that line.
+    struct LineStart {
+        uint32_t m_uOffset;
+        uint32_t m_uLine;
+    };
+
     // Every token followed by its NUL, then one more NUL so that the cursor
     // resting at the end reads an empty token. Empty when no file is held.
     std::vector<char> m_Data;
+    // One entry for each line on which a token begins, in order: cut tokens
+    // no longer show where their lines ended, and messages name the line.
+    std::vector<LineStart> m_LineStarts;
     bool m_bAtEnd;
     // Bytes of token data, the terminators included but not the final NUL.
     uint32_t m_Size;

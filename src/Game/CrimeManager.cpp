@@ -1,5 +1,8 @@
 #include "Game/CrimeManager.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "Actors/GameActor.h"
 #include "Core/Asset.h"
 #include "Core/Clock.h"
@@ -23,6 +26,12 @@ const float PLAYER_WANTED_CAP = 10.0f;
 const float MAX_WANTED_LEVEL_LIMIT = 16777216.0f;
 // The least maximum by which someone can be wanted at all.
 const float MIN_WANTED_LEVEL = 1.0f;
+// The maximum the shipped crime file sets: what a file without a usable
+// "MaxWantedLevel" plays by, so that a player can still be wanted and the
+// police still come.
+const float FALLBACK_MAX_WANTED_LEVEL = 6.0f;
+// Room for a maximum written in the log.
+const size_t LEVEL_TEXT_SIZE = 32;
 // What "WantedAmount" sets after a type name the table lacks: nothing.
 const int NO_RECORD = -1;
 
@@ -36,6 +45,17 @@ const EnumName CRIME_TYPE_NAMES[] = {
     {"Back", CRIME_BACK},
     {"Save", CRIME_SAVE},
 };
+
+// A maximum as the log gives it: whole ones (up to the limit) in full, others
+// as a file would write them.
+std::string DescribeLevel(float maximum)
+{
+    if (maximum == std::floor(maximum))
+        return std::to_string(static_cast<int32_t>(maximum));
+    char text[LEVEL_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(maximum));
+    return text;
+}
 
 } // namespace
 
@@ -72,10 +92,15 @@ void CCrimeManager::ReadCrimeFile()
             reader.NextToken();
         }
     }
+    if (MaxWantedLevel >= MIN_WANTED_LEVEL)
+        return;
+    MaxWantedLevel = FALLBACK_MAX_WANTED_LEVEL;
+    g_Log.Write(std::string("No MaxWantedLevel in ") + CRIME_FILE + ", " + DescribeLevel(MaxWantedLevel) + " used");
 }
 
 // A maximum below 1 (or a word, which reads as 0) would let nobody be wanted, and the
-// pool counts its police by it: such a line is refused and the maximum kept.
+// pool counts its police by it: such a line is refused, and the maximum of an
+// earlier line holds, or without one the fallback.
 void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
 {
     const std::string written = reader.PeekString();
@@ -83,18 +108,25 @@ void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
     const float maximum = reader.GetFloat();
     const std::string line = "MaxWantedLevel " + written + " in " + CRIME_FILE;
     if (!number) {
-        g_Log.Write(line + " is not a number, refused");
+        RefuseMaxWantedLevel(line + " is not a number");
         return;
     }
     if (maximum < MIN_WANTED_LEVEL) {
-        g_Log.Write(line + " is below 1, refused");
+        RefuseMaxWantedLevel(line + " is below 1");
         return;
     }
     MaxWantedLevel = maximum;
     if (MaxWantedLevel <= MAX_WANTED_LEVEL_LIMIT)
         return;
     MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
-    g_Log.Write(line + " is too large, " + std::to_string(static_cast<int32_t>(MAX_WANTED_LEVEL_LIMIT)) + " used");
+    g_Log.Write(line + " is too large, " + DescribeLevel(MaxWantedLevel) + " used");
+}
+
+void CCrimeManager::RefuseMaxWantedLevel(const std::string& why)
+{
+    if (MaxWantedLevel < MIN_WANTED_LEVEL)
+        MaxWantedLevel = FALLBACK_MAX_WANTED_LEVEL;
+    g_Log.Write(why + ", refused, " + DescribeLevel(MaxWantedLevel) + " used");
 }
 
 // A name the table lacks selects no record: the amount after it would

@@ -71,7 +71,8 @@ public:
     const std::vector<CCrimeRecord>& GetPendingEvents() const { return m_PendingEvents; }
     const CCrimeRecord& GetRecord(CrimeType type) const { return m_Records[type]; }
 
-    // No wanted level rises above it; 0 until the crime file sets it.
+    // No wanted level rises above it; 0 until the crime file is read, at
+    // least 1 after (the shipped 6 when the file gives none that holds).
     float MaxWantedLevel = 0.0f;
     // The running mission, which sees every event as it is reported; set
     // and cleared by the mission manager.
@@ -81,6 +82,8 @@ private:
     void ReadCrimeFile();
     // The maximum, at most the largest level the game can count (logged).
     void ReadMaxWantedLevel(CDataBuffer& reader);
+    // Logs why a maximum is refused and the one that is used instead.
+    void RefuseMaxWantedLevel(const std::string& why);
     // The record a "CrimeType" name selects; -1, logged, for a name
     // the table lacks.
     static int SelectRecord(const std::string& name);

@@ -155,18 +155,6 @@ void RegrantExtras(const std::vector<std::string>& names)
     }
 }
 
-// Whether the player's body, standing at `position`, is wholly within the
-// town's walls.
-bool IsPlayerInsideTown(const D3DXVECTOR3& position)
-{
-    D3DXVECTOR3 low;
-    D3DXVECTOR3 high;
-    CGameActor::GetBodyBounds(low, high);
-    D3DXMATRIX placement;
-    D3DXMatrixTranslation(&placement, position.x, position.y, position.z);
-    return CLevel::IsBodyInsideTown(low, high, placement);
-}
-
 } // namespace
 
 void CTimeStamp::Clear()
@@ -280,7 +268,7 @@ bool LoadProgress(const std::string& path, CProgressData& out)
                 return false;
             }
             // Beyond the town's walls the player would fall out of the world.
-            if (!IsPlayerInsideTown(read.m_StartingPos)) {
+            if (!CLevel::IsPersonInsideTown(read.m_StartingPos)) {
                 g_Log.Write(path + ": the starting position lies outside the town, file not loaded");
                 return false;
             }

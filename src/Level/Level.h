@@ -114,6 +114,10 @@ public:
     // Whether a body bounded by `low` and `high` in its own space, placed by
     // `placement`, stands in the town and not in one of its walls.
     static bool IsBodyInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high, const D3DXMATRIX& placement);
+    // Whether a person's body (the player's) standing at `position` is
+    // wholly within the town's walls: where a save or the console may put
+    // the player.
+    static bool IsPersonInsideTown(const D3DXVECTOR3& position);
     // Where a body bounded by `low` and `high` in its own space, placed by
     // `placement`, starts clear of every moving body: `shift` moves it there
     // (zero when it is clear where it is); false when no clear place lies

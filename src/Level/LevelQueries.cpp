@@ -264,6 +264,16 @@ bool CLevel::IsBodyInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high, c
                         D3DXVECTOR3(placed.max.x, placed.max.y, placed.max.z));
 }
 
+bool CLevel::IsPersonInsideTown(const D3DXVECTOR3& position)
+{
+    D3DXVECTOR3 low;
+    D3DXVECTOR3 high;
+    CGameActor::GetBodyBounds(low, high);
+    D3DXMATRIX placement;
+    D3DXMatrixTranslation(&placement, position.x, position.y, position.z);
+    return IsBodyInsideTown(low, high, placement);
+}
+
 bool CLevel::IsInsideTown(const D3DXVECTOR3& low, const D3DXVECTOR3& high)
 {
     // Written so that a NaN anywhere is outside.

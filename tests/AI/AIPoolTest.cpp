@@ -172,6 +172,27 @@ TEST_F(AIPoolTest, TheMakersBuildTheFixedPopulationOutOfTheWorld)
     EXPECT_EQ(pool.GetPoliceCars()[3].get(), pool.GetPoliceAgents()[3]->GetCar()) << "each officer in his car";
 }
 
+// A weapons file written before the police had their own pistol.
+class AIPoolWithoutPolicePistol : public AIPoolTest {
+protected:
+    AIPoolWithoutPolicePistol() { m_bPolicePistol = false; }
+};
+
+TEST_F(AIPoolWithoutPolicePistol, ThePoliceCarryTheCommonPistolAndTheLogSaysSo)
+{
+    m_pPool->AddCopCars(ACTOR, CAR, 3);
+    ASSERT_EQ(3u, m_pPool->GetPoliceAgents().size());
+    for (const auto& agent : m_pPool->GetPoliceAgents()) {
+        const CGameActor& officer = *agent->GetActor();
+        ASSERT_EQ(1u, officer.GetWeapons().size());
+        EXPECT_EQ("Pistol", officer.GetWeapons()[0]->GetName());
+    }
+    const std::string log = Log();
+    const std::string line = "No weapon POLICEPISTOL, the police carry PISTOL\n";
+    ASSERT_NE(std::string::npos, log.find(line)) << log;
+    EXPECT_EQ(std::string::npos, log.find(line, log.find(line) + 1)) << "once, not for every officer";
+}
+
 TEST_F(AIPoolTest, BudgetsStopAtZeroAndCallPoliceByTheWantedLevel)
 {
     const struct {

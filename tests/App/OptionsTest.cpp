@@ -59,6 +59,16 @@ TEST_F(OptionsTest, TheFileIsReadAppliedAndWrittenBackInFull)
          false,
          "MusicVol: 1\nEffectVol: 1\nResX: 640\nResY: 480\nBPP: 0\nRefreshRate: 0\nVSync: false\n"
          "BFullScreen: false\n"},
+        {"; kept by hand\nEffectVol: 0.75\nBFullScreen: maybe\nMusicVol: 0.5\n", 1,
+         "Warning: BFullScreen maybe in Scripts\\Options.txt, line 3 is not true or false, false used", 127, 191,
+         false,
+         "MusicVol: 0.5\nEffectVol: 0.75\nResX: 640\nResY: 480\nBPP: 0\nRefreshRate: 0\nVSync: false\n"
+         "BFullScreen: false\n"},
+        {"VSync: 1\r\nVSync: sometimes\r\n", 1,
+         "Warning: VSync sometimes in Scripts\\Options.txt, line 2 is not true or false, false used", 255, 255,
+         false,
+         "MusicVol: 1\nEffectVol: 1\nResX: 640\nResY: 480\nBPP: 0\nRefreshRate: 0\nVSync: false\n"
+         "BFullScreen: false\n"},
         {"ResX: 1024\nResY: 768\nBFullScreen: true\nRefreshRate: 316\nBPP 32\nVSync 1\n", 0, "", 255, 255, true,
          "MusicVol: 1\nEffectVol: 1\nResX: 1024\nResY: 768\nBPP: 32\nRefreshRate: 60\nVSync: true\n"
          "BFullScreen: true\n"},

@@ -188,6 +188,22 @@ TEST_F(GameConsoleHandlersTest, SetPosMovesTheModelAndThePhysicsActor)
     EXPECT_EQ(Succeeded("SET GETPOS", "GETPOS", {"40.0000 3.5000 60.0000"}), Run("SET GETPOS"));
 }
 
+// Beyond the ground's walls (0 to 128 here), or so near one that the body
+// would stand in it, the player would fall out of the world: refused as a
+// spawn there is, the player and his body left where they were.
+TEST_F(GameConsoleHandlersTest, SetPosRefusesAPlaceOutsideTheTown)
+{
+    g_Player.m_PhysicsObject.m_pActor->setGlobalPosition(NxVec3(PLAYER_AT.x, PLAYER_AT.y, PLAYER_AT.z));
+    for (const char* line : {"SET SETPOS 1500 0 0", "SET SETPOS 40 0 -1600", "SET SETPOS 0.1 1 40",
+                             "SET SETPOS 40 1E30 60"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Failed(line, {"**Spawn point outside the town**"}), Run(line));
+        EXPECT_EQ(PLAYER_AT, g_Player.m_Model.m_vPosition);
+        const NxVec3 body = g_Player.m_PhysicsObject.m_pActor->getGlobalPosition();
+        ExpectNear(PLAYER_AT, body.x, body.y, body.z);
+    }
+}
+
 TEST_F(GameConsoleHandlersTest, GetPosInACarPrintsTheSeatsPlace)
 {
     ASSERT_EQ(Succeeded("SET SPAWN CAR BUGGY 30 2 40", "SPAWN", {"Car Index: 0"}), Run("SET SPAWN CAR BUGGY 30 2 40"));
@@ -241,10 +257,13 @@ TEST_F(GameConsoleHandlersTest, ASpawnedCarRestsOnItsBox)
 }
 
 // Far from the origin a body's bound rounds to a point: beside a body there
-// the search for room cannot step, and finds none.
+// the search for room cannot step, and finds none. The console no longer
+// puts the player out there, so the test does.
 TEST_F(GameConsoleHandlersTest, NoRoomIsFoundBesideABodyWhereTheSearchCannotStep)
 {
-    ASSERT_EQ(Succeeded("SET SETPOS 1E30 1E30 1E30", "SETPOS"), Run("SET SETPOS 1E30 1E30 1E30"));
+    const D3DXVECTOR3 faraway(1e30f, 1e30f, 1e30f);
+    g_Player.m_Model.SetPosition(&faraway);
+    g_Player.m_PhysicsObject.m_pActor->setGlobalPosition(NxVec3(faraway.x, faraway.y, faraway.z));
     D3DXVECTOR3 low;
     D3DXVECTOR3 high;
     CGameActor::GetBodyBounds(low, high);

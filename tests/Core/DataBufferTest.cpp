@@ -71,6 +71,23 @@ TEST(DataBufferTokenise, CutsScriptsIntoTokens)
     }
 }
 
+// Each ending (LF, CR LF, a lone CR, one that ends a comment) counts one
+// line; a token takes the line it begins on.
+TEST(DataBufferTokenise, EachTokenKnowsTheLineItBeginsOn)
+{
+    CDataBuffer buffer = Load("; header\r\n\r\na b\rc;note\nd\r\n \"e\nf\" ;x\r\n\n`ng\n");
+    const struct {
+        const char* token;
+        uint32_t line;
+    } expected[] = {{"a", 3}, {"b", 3}, {"c", 4}, {"d", 5}, {"e", 6}, {"f", 7}, {"\ng", 9}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.line, buffer.GetLine()) << e.token;
+        EXPECT_EQ(e.token, buffer.GetString());
+    }
+    EXPECT_TRUE(buffer.IsEndOfBuffer());
+    EXPECT_EQ(0u, CDataBuffer().GetLine()) << "nothing held";
+}
+
 TEST(DataBufferTokenise, EmptyFileHoldsOneEmptyToken)
 {
     CDataBuffer buffer = Load("");
@@ -185,6 +202,19 @@ TEST(DataBufferRead, Booleans)
         EXPECT_EQ(c.value, buffer.GetBool()) << c.token;
     }
     EXPECT_FATAL(buffer.GetBool(), "CDataBuffer::GetBool, could not interpret script file: <yes>");
+
+    // The same flags for a reader with a default: a word that is none is
+    // passed over, the value kept.
+    buffer.Rewind();
+    for (const auto& c : cases) {
+        bool value = !c.value;
+        EXPECT_TRUE(buffer.GetValidBool(value)) << c.token;
+        EXPECT_EQ(c.value, value) << c.token;
+    }
+    bool kept = true;
+    EXPECT_FALSE(buffer.GetValidBool(kept));
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(buffer.IsEndOfBuffer());
 }
 
 TEST(DataBufferRead, MatchStepsOnlyOnSuccess)

@@ -91,12 +91,13 @@ TEST(CrimeManager, InitReadsTheMaximumAndEachTypesAmountFromTheCrimeFile)
     EXPECT_NE(std::string::npos, log.find("Unknown crime type murder in Scripts\\CrimeFile.txt\n")) << log;
 }
 
-// The maximum as the file writes it after a first "MaxWantedLevel 6". One
-// past the levels the game counts in whole steps is taken as the largest it
-// does; one below 1, by which nobody could be wanted and the pool could not
-// count its police, or one that is not a number, is refused and the 6
-// holds. Either is logged naming the file; a maximum above the player's cap
-// of 10 still holds for others.
+// The maximum as the file writes it. One past the levels the game counts in
+// whole steps is taken as the largest it does; one below 1, by which nobody
+// could be wanted and the pool could not count its police, or one that is
+// not a number, is refused: an earlier line's maximum holds, or without one
+// the shipped 6, as for a file that has no such line. Each is logged naming
+// the file and the maximum used; a maximum above the player's cap of 10
+// still holds for others.
 TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLogged)
 {
     TempDir dir;
@@ -106,37 +107,52 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
     CGameActor* const previousPlayer = g_PlayerActor;
     g_PlayerActor = &player;
     const struct {
-        const char* written;
+        const char* file;
         float read;
         const char* logged;
     } cases[] = {
-        {"20", 20.0f, nullptr},
-        {"4294967295", 16777216.0f, "is too large, 16777216 used"},
-        {"1e30", 16777216.0f, "is too large, 16777216 used"},
-        {"1e309", 16777216.0f, "is too large, 16777216 used"},
-        {"-1", 6.0f, "is below 1, refused"},
-        {"0", 6.0f, "is below 1, refused"},
-        {"0.99", 6.0f, "is below 1, refused"},
-        {"nan", 6.0f, "is not a number, refused"},
-        {"six", 6.0f, "is not a number, refused"},
+        {"MaxWantedLevel 6\nMaxWantedLevel 20\n", 20.0f, nullptr},
+        {"MaxWantedLevel 6\nMaxWantedLevel 4294967295\n", 16777216.0f,
+         "MaxWantedLevel 4294967295 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+        {"MaxWantedLevel 6\nMaxWantedLevel 1e30\n", 16777216.0f,
+         "MaxWantedLevel 1e30 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+        {"MaxWantedLevel 6\nMaxWantedLevel 1e309\n", 16777216.0f,
+         "MaxWantedLevel 1e309 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+        {"MaxWantedLevel 4\nMaxWantedLevel -1\n", 4.0f,
+         "MaxWantedLevel -1 in Scripts\\CrimeFile.txt is below 1, refused, 4 used"},
+        {"MaxWantedLevel 4.5\nMaxWantedLevel 0\n", 4.5f,
+         "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 4.5 used"},
+        {"MaxWantedLevel 6\nMaxWantedLevel 0.99\n", 6.0f,
+         "MaxWantedLevel 0.99 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+        {"MaxWantedLevel 2\nMaxWantedLevel six\n", 2.0f,
+         "MaxWantedLevel six in Scripts\\CrimeFile.txt is not a number, refused, 2 used"},
+        {"MaxWantedLevel 0.5\n", 6.0f, "MaxWantedLevel 0.5 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+        {"MaxWantedLevel -1\n", 6.0f, "MaxWantedLevel -1 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+        {"MaxWantedLevel 0\n", 6.0f, "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+        {"MaxWantedLevel nan\n", 6.0f,
+         "MaxWantedLevel nan in Scripts\\CrimeFile.txt is not a number, refused, 6 used"},
+        {"MaxWantedLevel inf\n", 6.0f,
+         "MaxWantedLevel inf in Scripts\\CrimeFile.txt is not a number, refused, 6 used"},
+        {"MaxWantedLevel 0\nMaxWantedLevel 3\n", 3.0f,
+         "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+        {"CrimeType Murder WantedAmount 2.5\n", 6.0f, "No MaxWantedLevel in Scripts\\CrimeFile.txt, 6 used"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.written);
-        dir.Write("Scripts/CrimeFile.txt", std::string("MaxWantedLevel 6\nMaxWantedLevel ") + c.written + "\n");
+        SCOPED_TRACE(c.file);
+        dir.Write("Scripts/CrimeFile.txt", c.file);
+        const size_t logged = dir.Read("log.txt").size();
         CCrimeManager crimes;
         crimes.Init();
         EXPECT_EQ(c.read, crimes.MaxWantedLevel);
+        const std::string log = dir.Read("log.txt").substr(logged);
+        if (c.logged == nullptr) {
+            EXPECT_EQ(std::string::npos, log.find("MaxWantedLevel")) << log;
+        } else {
+            EXPECT_NE(std::string::npos, log.find(std::string("] ") + c.logged + "\n")) << log;
+        }
     }
     g_PlayerActor = previousPlayer;
     g_Log.Shutdown();
-    const std::string log = dir.Read("log.txt");
-    for (const auto& c : cases) {
-        const std::string line = std::string("MaxWantedLevel ") + c.written + " in Scripts\\CrimeFile.txt ";
-        if (c.logged == nullptr)
-            EXPECT_EQ(std::string::npos, log.find(line)) << log;
-        else
-            EXPECT_NE(std::string::npos, log.find(line + c.logged + "\n")) << log;
-    }
 }
 
 TEST(CrimeManager, WithoutTheCrimeFileStartUpStops)
@@ -197,7 +213,8 @@ struct WantedCase {
 };
 
 const WantedCase WANTED_CASES[] = {
-    {"a maximum of 0 holds every level at 0", 0.0f, 1, false, 0.0f, 0.0f},
+    {"a refused maximum of 0 leaves the shipped 6, by which a murder counts", 0.0f, 1, false, 0.0f, 2.5f},
+    {"and so caps it", 0.0f, 3, false, 0.0f, 6.0f},
     {"two murders in a frame both count", 6.0f, 2, false, 0.0f, 5.0f},
     {"and are capped after each other", 4.0f, 2, false, 0.5f, 4.0f},
     {"the player's level ebbs by frame time / 60", 6.0f, 0, true, 1.0f, 1.0f - CrimeWanted::EBB},

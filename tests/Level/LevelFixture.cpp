@@ -123,9 +123,9 @@ void LevelFixture::FilePrototypes()
     LoadAssetsFromScript<CBuildingObject>("Scripts\\BuildingObjects.txt");
     LoadAssetsFromScript<CLensFlare>("Scripts\\LensFlares.txt");
     LoadAssetsFromScript<CCar>("Scripts\\Cars.txt");
-    // The pool's police carry a copy of "PolicePistol".
-    m_Dir.Write("Scripts/Weapons.txt",
-                "Weapon Gun Asset_Type Game\nWeapon Pistol Asset_Type Game\nWeapon PolicePistol Asset_Type Game\n");
+    // The pool's police carry a copy of "PolicePistol", or without it of "Pistol".
+    m_Dir.Write("Scripts/Weapons.txt", std::string("Weapon Gun Asset_Type Game\nWeapon Pistol Asset_Type Game\n") +
+                                           (m_bPolicePistol ? "Weapon PolicePistol Asset_Type Game\n" : ""));
     LoadAssetsFromScript<CWeapon>("Scripts\\Weapons.txt");
     if (!m_bTestLizard)
         return;

@@ -42,6 +42,8 @@ protected:
     // The level's pedestrians need the actor "Lizard": a test prototype with
     // a collision box unless a test files the shipped one (cleared before SetUp).
     bool m_bTestLizard = true;
+    // The weapons file holds the police's own "PolicePistol" (cleared before SetUp).
+    bool m_bPolicePistol = true;
 
 private:
     void WriteTerrain();
