@@ -1,9 +1,12 @@
 #include "Game/ChaseMissions.h"
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "AI/AIControllerSet.h"
 #include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
 #include "Core/Clock.h"
 
 namespace {
@@ -15,8 +18,17 @@ const char* const KEYWORD_BOMB_TARGET_HEALTH = "BombTargetHealth";
 const char* const TEXT_FOLLOW = "Follow the CheckPoints";
 // The bomb run's steps, by the player's checkpoint index.
 const char* const BOMB_RUN_STEPS[] = {"Get the C4", "Destroy The Car With the C4", TEXT_FOLLOW};
+// The checkpoint where the C4 lies: the step of getting it.
+const int32_t C4_CHECKPOINT = 0;
 const float TEXT_X = 0.2f;
 const float TEXT_Y = 0.2f;
+
+bool CarriesC4(const CGameActor& actor)
+{
+    const std::vector<std::unique_ptr<CWeapon>>& weapons = actor.GetWeapons();
+    return std::any_of(weapons.begin(), weapons.end(),
+                       [](const std::unique_ptr<CWeapon>& weapon) { return weapon->m_iWeaponID == WEAPON_C4; });
+}
 
 } // namespace
 
@@ -68,6 +80,11 @@ void CMission2::ShowStep()
     const size_t step = static_cast<size_t>(player->m_iCheckpoint);
     if (step < std::size(BOMB_RUN_STEPS))
         DrawStepText(BOMB_RUN_STEPS[step], TEXT_X, TEXT_Y, TEXT_COLOUR);
+}
+
+bool CMission2::MayPass(const CGameActor& racer) const
+{
+    return racer.m_iCheckpoint != C4_CHECKPOINT || CarriesC4(racer);
 }
 
 void CMission2::End()

@@ -57,6 +57,10 @@ public:
 protected:
     void ShowStep() override;
     float GetWinTextTime() const override { return CLOSING_DELAY; }
+    // The C4's checkpoint is passed only with the C4 carried: its circle
+    // reaches further than the pick-up does, and the step told must not
+    // move on while the C4 still lies there.
+    bool MayPass(const CGameActor& racer) const override;
 
 private:
     std::vector<CBombTarget> m_BombTargets;

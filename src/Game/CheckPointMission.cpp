@@ -276,7 +276,7 @@ void CCheckPointMission::TestRacers()
         if (checkPoint == nullptr)
             continue;
         const D3DXVECTOR3 offset = PositionOf(*racer) - checkPoint->GetPosition();
-        if (D3DXVec3Length(&offset) >= checkPoint->m_fSize)
+        if (D3DXVec3Length(&offset) >= checkPoint->m_fSize || !MayPass(*racer))
             continue;
         ++racer->m_iCheckpoint;
         OnCheckPointReached(*checkPoint);

@@ -109,6 +109,9 @@ protected:
     virtual void ShowStep() {}
     // A racer reached `checkPoint`.
     virtual void OnCheckPointReached(const CCheckPoint&) {}
+    // Whether `racer`, within its current checkpoint's size, has done what
+    // that checkpoint asks and goes on to the next.
+    virtual bool MayPass(const CGameActor&) const { return true; }
 
     static D3DXVECTOR3 PositionOf(const CGameActor& actor);
 

@@ -33,6 +33,7 @@
 #include "support/GameFolderCopy.h"
 #include "support/MatrixExpect.h"
 #include "support/MenuSpots.h"
+#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -232,6 +233,7 @@ TEST(GameDeliveryTest, ThePlayerFollowsTheGuideTakesTheTruckAndDrivesItToTheDepo
     s_Truck = nullptr;
     s_bTrailing = false;
     s_Hands = PlayerHands();
+    PlaySeed(ClockSeed());
     EXPECT_EQ(0, RunGameScripted(StagedFrontEnd(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";

@@ -14,6 +14,7 @@
 #include "AI/AIControllerSet.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
+#include "Actors/Weapon.h"
 #include "Game/MissionAIWorld.h"
 #include "support/QueuedTexts.h"
 
@@ -40,6 +41,12 @@ protected:
         EXPECT_EQ(std::vector<CCar*>{agent.GetCar()}, mission.GetSpawnedCars());
         EXPECT_TRUE(agent.GetCar()->m_bBurnt) << "locked";
         return agent;
+    }
+
+    static void StandAt(const D3DXVECTOR3& at)
+    {
+        g_Player.m_Model.SetPosition(&at);
+        g_Player.m_Model.UpdateWorldMatrix();
     }
 };
 
@@ -143,6 +150,45 @@ TEST_F(PhysicsChaseMissions, TheBombRunTellsEachStepByThePlayersCheckPointAndKee
     EXPECT_FALSE(mission.IsWon());
     mission.End();
     EXPECT_TRUE(mission.GetBombTargets().empty());
+}
+
+// The C4's checkpoint reaches further than the pick-up: a player who stops
+// between the two has not got the C4, and is told to get it, with the arrow
+// on it, until he stands over it.
+TEST_F(PhysicsChaseMissions, TheBombRunsFirstStepLastsUntilThePlayerPicksUpTheC4)
+{
+    const D3DXVECTOR3 c4(10.0f, 0.3f, 10.0f);
+    CMission2 mission;
+    Start(mission, "Weapon Pistol WeaponID C4 PosMatrix 1 0 0 0  0 1 0 0  0 0 1 0  10 0.3 10 1\n"
+                   "CheckPoint Size 4 Pos 10 0.5 10\n"
+                   "CheckPoint Pos 100 0 100\n");
+    ASSERT_EQ(1u, m_pLevel->GetWeapons().size());
+    std::unique_ptr<CWeapon>& lying = m_pLevel->GetWeapons().front();
+    ASSERT_EQ(WEAPON_C4, lying->m_iWeaponID);
+    mission.Update();
+    TakeQueuedTexts();
+    const std::vector<std::string> getIt = {QueuedText("Get the C4", 0.2f, 0.2f, WHITE)};
+    const std::vector<std::string> destroy = {QueuedText("Destroy The Car With the C4", 0.2f, 0.2f, WHITE)};
+
+    StandAt(c4 + D3DXVECTOR3(0.0f, 0.0f, 2.5f));
+    for (int frame = 0; frame < 4; ++frame) {
+        lying->Update();
+        EXPECT_FALSE(PickUpIfInRange(lying)) << "beyond the pick-up's reach";
+        mission.Update();
+        EXPECT_EQ(getIt, TakeQueuedTexts()) << "frame " << frame;
+        EXPECT_EQ(0, g_Player.m_iCheckpoint) << "within the checkpoint, without the C4";
+    }
+    EXPECT_LT(mission.GetPointer().GetLocalMatrix()._33, -0.9f) << "the arrow still points back at the C4";
+
+    StandAt(c4 + D3DXVECTOR3(0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(PickUpIfInRange(lying));
+    mission.Update();
+    EXPECT_EQ(getIt, TakeQueuedTexts()) << "the step told before the racers are tested";
+    EXPECT_EQ(1, g_Player.m_iCheckpoint) << "passed as the C4 is carried";
+    mission.Update();
+    EXPECT_EQ(destroy, TakeQueuedTexts());
+    mission.End();
+    g_Player.ClearWeapons();
 }
 
 // "You Win!!" for 0.75 s of the chase run's 2 s, and all of the bomb run's

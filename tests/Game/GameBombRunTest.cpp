@@ -7,7 +7,8 @@
 // left button to throw a charge at it from there, backs out of the blast's
 // reach and sets the charge off with the right button, then runs the
 // getaway through the checkpoints while the chaser the target woke hunts
-// him, until "You Win!!" shows.
+// him and the police the blast brought come for him and fire, until "You
+// Win!!" shows.
 
 #include <algorithm>
 #include <cstdio>
@@ -32,9 +33,11 @@
 #include "Game/MissionManager.h"
 #include "Level/Level.h"
 #include "support/GameFolderCopy.h"
+#include "support/GameProbe.h"
 #include "support/PlayerHands.h"
 #include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
+#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
 
@@ -47,9 +50,9 @@ const char* const BOMB_RUN = "3";
 const char* const WIN_TEXT = "You Win!!";
 // The game's draws, the same each run: the table is filled before the game
 // starts. With this seed the blast takes a passing car with the target, the
-// player is wanted enough for the police, and two officers run him down the
-// getaway shooting while the chaser hunts him.
-const uint32_t SEED = 105;
+// player is wanted enough for the police, and an officer drives after him
+// and runs him down the getaway shooting while the chaser hunts him.
+const uint32_t SEED = 18;
 
 // The run's start circle and the C4 lying at its first checkpoint.
 const D3DXVECTOR3 START(300.0f, 0.5f, 110.0f);
@@ -93,6 +96,8 @@ struct Seen {
     float chaserNearest = 1e9f;
     int checkPointsPassed = -1;
     float lifeAtTheWin = 0.0f;
+    // From the right button on: the blast's crimes bring them.
+    PoliceWatch police;
     // How the player stood when the run left.
     std::string leftWith;
     bool nextMissionListed = false;
@@ -167,6 +172,7 @@ bool ThrowTheCharge(int frame)
 // The right button sets the charge off; over once the target burns.
 bool SetItOff(int frame)
 {
+    s_Seen.police.Look();
     if (frame == 0)
         s_Seen.targetWholeAtTheRightButton = s_pTarget->m_fHull > 0.0f;
     s_Hands.HoldButton(SDL_BUTTON_RIGHT, frame < PRESS_FRAMES);
@@ -194,6 +200,7 @@ bool WonAndGone()
 // has left.
 bool RunTheGetaway(int)
 {
+    s_Seen.police.Look();
     if (WonAndGone()) {
         s_Seen.chaserStateAfterTheWin = StateOf(*s_pChaser->GetChaseController());
         return true;
@@ -236,7 +243,7 @@ const std::vector<PlayStage>& Stages()
 TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPastTheChaser)
 {
     GameFolderCopy dir;
-    g_RandomTable.Fill(SEED);
+    PlaySeed(SEED);
     g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;
@@ -259,6 +266,8 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
     EXPECT_EQ(CChaseCarController::STATE_IDLE, s_Seen.chaserStateAfterTheWin) << "stopped by the win";
     EXPECT_EQ(4, s_Seen.checkPointsPassed) << "the run left with the player at " << s_Seen.leftWith;
     EXPECT_GT(s_Seen.lifeAtTheWin, 0.0f);
+    EXPECT_TRUE(s_Seen.police.Came()) << "the police came for him";
+    EXPECT_TRUE(s_Seen.police.Fired()) << "and fired at him";
     std::printf("The bomb run won with %.0f health, the charge thrown %.1f m, the chaser %.1f m from him at its nearest\n",
                 s_Seen.lifeAtTheWin, s_Seen.chargeFlew, s_Seen.chaserNearest);
     EXPECT_TRUE(s_Seen.nextMissionListed) << "the warehouse opens";

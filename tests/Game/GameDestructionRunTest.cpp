@@ -28,6 +28,7 @@
 #include "support/GameFolderCopy.h"
 #include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
+#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/PlayerHands.h"
@@ -66,9 +67,16 @@ struct Seen {
     int rocketsCarried = 0;
     bool grenade = false;
     float lifeAtEnd = 0.0f;
+    // The cars the run placed, the sedans among them, and those that burn at
+    // its end.
+    size_t carsPlaced = 0;
+    size_t sedansPlaced = 0;
+    size_t sedansBurnt = 0;
 };
 
 Seen s_Seen;
+// The car grid's overflow cell before the run starts.
+std::vector<CCar*> s_OverflowBefore;
 std::vector<CCar*> s_Sedans;
 PlayerHands s_Hands;
 bool s_bButtonDown = false;
@@ -91,19 +99,42 @@ D3DXVECTOR3 PositionOf(const CCar& car)
     return D3DXVECTOR3(at.x, at.y, at.z);
 }
 
-// The sedans the run parked, nearest the start first: the three nearest it,
-// where the level's own sedans stand further off.
+const std::vector<CCar*>& OverflowCars()
+{
+    return g_pLevel->GetCarGrid().GetOverflowCell().m_Entries;
+}
+
+// The sedans the run parked, nearest the start first: the cars its script
+// placed as it started, which go to the car grid's overflow cell, where the
+// traffic and the town's own parked cars never are.
 void FindTheSedans()
 {
     s_Sedans.clear();
-    for (CCar* car : g_pLevel->GetActiveCars()) {
-        if (car->m_Name == "Sedan" && car->m_PhysicsObject.m_pActor != nullptr)
+    for (CCar* car : OverflowCars()) {
+        if (std::find(s_OverflowBefore.begin(), s_OverflowBefore.end(), car) == s_OverflowBefore.end())
             s_Sedans.push_back(car);
     }
     std::sort(s_Sedans.begin(), s_Sedans.end(), [](const CCar* a, const CCar* b) {
         return GroundDistance(PositionOf(*a), START) < GroundDistance(PositionOf(*b), START);
     });
-    s_Sedans.resize(std::min(s_Sedans.size(), RUN_SEDANS));
+    s_Seen.carsPlaced = s_Sedans.size();
+    s_Seen.sedansPlaced = static_cast<size_t>(
+        std::count_if(s_Sedans.begin(), s_Sedans.end(), [](const CCar* car) { return car->m_Name == "Sedan"; }));
+}
+
+// Put in the start circle, facing the launcher, before the run; over once
+// the run is on, its sedans found.
+bool StartTheRun(int frame)
+{
+    if (frame == 0) {
+        PlacePlayer(START, LAUNCHER);
+        ShownTexts().clear();
+        s_OverflowBefore = OverflowCars();
+    }
+    if (!IsMissionRunning(DESTRUCTION))
+        return false;
+    FindTheSedans();
+    return true;
 }
 
 // The mouse turns the player toward the launcher and W walks him over it,
@@ -134,10 +165,10 @@ bool AimAndFire(int frame)
         s_Seen.lifeAtEnd = g_PlayerActor->m_fCurrentLife;
         s_Seen.grenade =
             std::find(g_UnlockedExtras.begin(), g_UnlockedExtras.end(), "Grenade") != g_UnlockedExtras.end();
+        s_Seen.sedansBurnt = static_cast<size_t>(
+            std::count_if(s_Sedans.begin(), s_Sedans.end(), [](const CCar* sedan) { return sedan->m_fHull < 0.0f; }));
         return true;
     }
-    if (frame == 0)
-        FindTheSedans();
     if (s_bButtonDown) {
         PushButton(SDL_BUTTON_LEFT, false);
         s_bButtonDown = false;
@@ -174,15 +205,7 @@ bool AimAndFire(int frame)
 const std::vector<PlayStage>& Stages()
 {
     static const std::vector<PlayStage> stages = {
-        // Travel to the start circle, facing the launcher, before the run.
-        {2 * FRAMES_PER_SECOND,
-         [](int frame) {
-             if (frame == 0) {
-                 PlacePlayer(START, LAUNCHER);
-                 ShownTexts().clear();
-             }
-             return IsMissionRunning(DESTRUCTION);
-         }},
+        {2 * FRAMES_PER_SECOND, StartTheRun},
         {10 * FRAMES_PER_SECOND, WalkOverTheLauncher},
         {45 * FRAMES_PER_SECOND, AimAndFire},
     };
@@ -194,18 +217,22 @@ TEST(GameDestructionRunTest, ThePlayerTakesTheLauncherAndFiresAtEachSedanUntilTh
     GameFolderCopy dir;
     s_Seen = Seen();
     ShownTexts().clear();
+    s_OverflowBefore.clear();
     s_Sedans.clear();
     s_Hands = PlayerHands();
     s_bButtonDown = false;
     s_SteadyFrames = 0;
     s_WaitFrames = 0;
+    PlaySeed(ClockSeed());
     g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";
     EXPECT_TRUE(s_Seen.launcherTaken);
-    EXPECT_EQ(RUN_SEDANS, s_Sedans.size());
+    EXPECT_EQ(RUN_SEDANS, s_Seen.carsPlaced);
+    EXPECT_EQ(RUN_SEDANS, s_Seen.sedansPlaced);
+    EXPECT_EQ(RUN_SEDANS, s_Seen.sedansBurnt) << "each shot at the run's own";
     EXPECT_EQ((std::vector<std::string>{"Destroy 3 Sedans", "Destroy 2 Sedans", "Destroy 1 Sedans", "You Win!!"}),
               Countdown());
     EXPECT_GT(s_Seen.rocketsFired, 0);

@@ -25,7 +25,6 @@
 
 #include "AI/AIController.h"
 #include "AI/AIControllerSet.h"
-#include "AI/NormalPoliceController.h"
 #include "Actors/GameActor.h"
 #include "Actors/Weapon.h"
 #include "Core/StepTrace.h"
@@ -40,10 +39,12 @@
 #include "platform/novodex/NxScene.h"
 #include "platform/novodex/NxShape.h"
 #include "support/GameFolderCopy.h"
+#include "support/GameProbe.h"
 #include "support/MenuSpots.h"
 #include "support/PlayerHands.h"
 #include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
+#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -95,11 +96,8 @@ struct Seen {
     bool started = false;
     float lowestLife = 1e9f;
     bool patrolFired = false;
-    bool policeFired = false;
-    // The frame of the fight on which a policeman first fired at him; -1 never.
-    int policeFiredAt = -1;
-    // The frame of the fight on which a policeman first came for him; -1 never.
-    int policeCameAt = -1;
+    // Frames counted from the mission's start.
+    PoliceWatch police;
     bool won = false;
     bool heldOn = false;
     bool retried = false;
@@ -257,60 +255,18 @@ void Advance(bool struck)
     s_Waited = 0;
 }
 
-// The "Fire" action held by a police controller aimed at the player.
-bool FiresAtThePlayer(const CNormalPoliceController* police)
-{
-    const int fireAction = 11;
-    const uint8_t held = 2;
-    return police != nullptr && police->GetTarget() == g_PlayerActor &&
-           police->GetActionCounters()[fireAction] == held;
-}
-
 bool APatrolFires()
 {
-    for (CAIControllerSet* agent : CurrentMission()->GetAgents()) {
-        if (FiresAtThePlayer(agent->m_pPoliceController.get()))
-            return true;
-    }
-    return false;
+    const std::vector<CAIControllerSet*>& patrols = CurrentMission()->GetAgents();
+    return std::any_of(patrols.begin(), patrols.end(),
+                       [](const CAIControllerSet* agent) { return GameProbe::FiresAtPlayer(*agent); });
 }
-
-bool ThePoliceFire()
-{
-    for (const std::unique_ptr<CAIControllerSet>& agent : g_pLevel->GetAIPool().GetPoliceAgents()) {
-        if (agent->m_u8InUse && FiresAtThePlayer(agent->m_pPoliceController.get()))
-            return true;
-    }
-    return false;
-}
-
-// A policeman chases the player in his car or on foot.
-bool ThePoliceCome()
-{
-    for (const std::unique_ptr<CAIControllerSet>& agent : g_pLevel->GetAIPool().GetPoliceAgents()) {
-        const CNormalPoliceController* police = agent->m_pPoliceController.get();
-        if (!agent->m_u8InUse || police == nullptr || police->GetTarget() != g_PlayerActor)
-            continue;
-        const int state = police->GetState();
-        if (state == CNormalPoliceController::STATE_CHASING || state == CNormalPoliceController::STATE_PURSUING_ON_FOOT)
-            return true;
-    }
-    return false;
-}
-
-// Frames since the mission started running.
-int s_FramesFought = 0;
 
 // A foe in sight is shot at where the player stands; true when there is one.
 bool ShootAFoeInSight()
 {
-    ++s_FramesFought;
+    s_Seen.police.Look();
     s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
-    if (s_Seen.policeFiredAt < 0 && ThePoliceFire())
-        s_Seen.policeFiredAt = s_FramesFought;
-    s_Seen.policeFired = s_Seen.policeFiredAt >= 0;
-    if (s_Seen.policeCameAt < 0 && ThePoliceCome())
-        s_Seen.policeCameAt = s_FramesFought;
     CGameActor* target = FoeInSight();
     if (target == nullptr) {
         s_SightedFrames = 0;
@@ -357,8 +313,8 @@ bool HoldCover(int frame)
         s_Hands.LetGo();
         return true;
     }
-    const bool theyHadTheirTime =
-        s_Seen.policeFiredAt >= 0 && s_FramesFought - s_Seen.policeFiredAt >= HOLD_ONCE_THEY_FIRED;
+    const PoliceWatch& police = s_Seen.police;
+    const bool theyHadTheirTime = police.Fired() && police.Frames() - police.FiredAt() >= HOLD_ONCE_THEY_FIRED;
     if (theyHadTheirTime || frame + 1 >= MOST_HOLD_AFTER_THE_WIN) {
         s_Hands.LetGo();
         s_Seen.heldOn = theyHadTheirTime;
@@ -366,7 +322,7 @@ bool HoldCover(int frame)
     }
     if (ShootAFoeInSight())
         return false;
-    if (s_Seen.policeCameAt >= 0) {
+    if (s_Seen.police.Came()) {
         s_Hands.WalkTowards(COVER, AT_SPOT);
         return false;
     }
@@ -496,10 +452,9 @@ int Play(const std::vector<PlayStage>& stages)
     s_Waited = 0;
     s_Out = 0;
     s_LifeBefore = 0.0f;
-    s_FramesFought = 0;
     s_SightedFrames = 0;
     g_StepTrace = GatherShownTexts;
-    g_RandomTable.Fill(SEED);
+    PlaySeed(SEED);
     int stagesEnded = 0;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, LAST_FRAME, stagesEnded)));
     g_StepTrace = nullptr;
@@ -517,8 +472,8 @@ TEST(GameWarehouseTest, ThePlayerShootsThePatrolsFromCoverAndHoldsItAgainstThePo
     EXPECT_TRUE(WasShown("Stop the people in the warehouse."));
     EXPECT_TRUE(s_Seen.patrolFired) << "it was a fight";
     EXPECT_TRUE(s_Seen.won);
-    EXPECT_GE(s_Seen.policeCameAt, 0) << "the police came for him";
-    EXPECT_TRUE(s_Seen.policeFired) << "and fired at him";
+    EXPECT_TRUE(s_Seen.police.Came()) << "the police came for him";
+    EXPECT_TRUE(s_Seen.police.Fired()) << "and fired at him";
     EXPECT_TRUE(s_Seen.heldOn) << "and had their time at him";
     EXPECT_GT(s_Seen.lowestLife, 0.0f);
     const std::string log = dir.Read("log.txt");

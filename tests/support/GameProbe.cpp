@@ -7,6 +7,7 @@
 
 #include "AI/AIControllerSet.h"
 #include "AI/AIPool.h"
+#include "AI/NormalPoliceController.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Console/Console.h"
@@ -158,6 +159,38 @@ D3DXVECTOR3 PlayerPosition()
     return g_PlayerActor != nullptr ? StandingPosition(*g_PlayerActor) : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
+bool FiresAtPlayer(const CAIControllerSet& agent)
+{
+    const CNormalPoliceController* police = agent.m_pPoliceController.get();
+    return police != nullptr && g_PlayerActor != nullptr && police->GetTarget() == g_PlayerActor &&
+           Holds(*police, ACTION_FIRE);
+}
+
+bool PoliceFireAtPlayer()
+{
+    if (g_pLevel == nullptr)
+        return false;
+    const std::vector<std::unique_ptr<CAIControllerSet>>& police = g_pLevel->GetAIPool().GetPoliceAgents();
+    return std::any_of(police.begin(), police.end(), [](const std::unique_ptr<CAIControllerSet>& agent) {
+        return agent->m_u8InUse && FiresAtPlayer(*agent);
+    });
+}
+
+bool PoliceAfterPlayer()
+{
+    if (g_pLevel == nullptr || g_PlayerActor == nullptr)
+        return false;
+    const std::vector<std::unique_ptr<CAIControllerSet>>& police = g_pLevel->GetAIPool().GetPoliceAgents();
+    return std::any_of(police.begin(), police.end(), [](const std::unique_ptr<CAIControllerSet>& agent) {
+        const CNormalPoliceController* officer = agent->m_pPoliceController.get();
+        if (!agent->m_u8InUse || officer == nullptr || officer->GetTarget() != g_PlayerActor)
+            return false;
+        const int state = officer->GetState();
+        return state == CNormalPoliceController::STATE_CHASING ||
+               state == CNormalPoliceController::STATE_PURSUING_ON_FOOT;
+    });
+}
+
 std::vector<std::string> ConsoleLines()
 {
     const CLineRing& output = g_Console.GetOutput();
@@ -187,3 +220,12 @@ float DistanceToSidewalkLink(const D3DXVECTOR3& point)
 }
 
 } // namespace GameProbe
+
+void PoliceWatch::Look()
+{
+    ++m_iFrames;
+    if (m_iCameAt < 0 && GameProbe::PoliceAfterPlayer())
+        m_iCameAt = m_iFrames;
+    if (m_iFiredAt < 0 && GameProbe::PoliceFireAtPlayer())
+        m_iFiredAt = m_iFrames;
+}

@@ -65,6 +65,14 @@ float PlayerLife();
 float PlayerWanted();
 D3DXVECTOR3 PlayerPosition();
 
+// The agent's police controller holds Fire aimed at the player.
+bool FiresAtPlayer(const CAIControllerSet& agent);
+// A police agent of the pool, in use, does so.
+bool PoliceFireAtPlayer();
+// A police agent of the pool, in use, is after the player: chasing him in
+// its car or on foot.
+bool PoliceAfterPlayer();
+
 // The console's output ring, oldest line first, empty lines left out.
 std::vector<std::string> ConsoleLines();
 bool Printed(const std::string& line);
@@ -75,3 +83,21 @@ float DistanceToRoadLink(const D3DXVECTOR3& point);
 float DistanceToSidewalkLink(const D3DXVECTOR3& point);
 
 } // namespace GameProbe
+
+// The police's answer to the player's crimes, looked at once a frame: the
+// first frame on which they came for him and the first on which they fired
+// at him, counted from the first look; -1 until then.
+class PoliceWatch {
+public:
+    void Look();
+    int Frames() const { return m_iFrames; }
+    int CameAt() const { return m_iCameAt; }
+    int FiredAt() const { return m_iFiredAt; }
+    bool Came() const { return m_iCameAt >= 0; }
+    bool Fired() const { return m_iFiredAt >= 0; }
+
+private:
+    int m_iFrames = 0;
+    int m_iCameAt = -1;
+    int m_iFiredAt = -1;
+};

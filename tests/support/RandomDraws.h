@@ -1,5 +1,8 @@
 #pragma once
-// How many values the shared random table gave out since a copy was taken.
+// The shared random table in tests: how many values it gave out since a
+// copy was taken, and the seed a whole-game run plays.
+
+#include <cstdint>
 
 #include "Core/Clock.h"
 
@@ -21,3 +24,15 @@ inline int DrawsSince(const CRandomTable& before, int most = 8)
     }
     return -1;
 }
+
+// The environment variable that replays a whole-game run: set to the seed
+// the run printed, the run plays the same town again.
+extern const char* const SEED_VARIABLE;
+
+// Fills the game's random table for a run, before the game starts, from the
+// seed SEED_VARIABLE names, else from `seed`. The seed played is printed and
+// kept as the test's "seed" property. A value that is no seed fails the test
+// and the run plays `seed`.
+uint32_t PlaySeed(uint32_t seed);
+// A seed from the clock, for a run that meets a new town each time.
+uint32_t ClockSeed();
