@@ -358,6 +358,7 @@ void CGameActor::SyncPhysicsPose()
 void CGameActor::StopMoving()
 {
     m_vVelocity = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    m_fKnockedDownTimer = 0.0f;
     NxActor* actor = m_PhysicsObject.m_pActor;
     if (actor != nullptr)
         actor->setLinearVelocity(NxVec3(0.0f, 0.0f, 0.0f));

@@ -162,6 +162,9 @@ public:
     bool m_bTouching = false;
     // Seconds of lift-off left; negative when not jumping.
     float m_fJumpTimer;
+    // Seconds left on the ground once thrown faster than he runs (a car
+    // struck him down, mostly).
+    float m_fKnockedDownTimer = 0.0f;
     uint32_t m_dwFrameFlags = 0;
     // Observers: the player's is g_LocalController; AI agents own theirs.
     CController* m_pController = nullptr;
@@ -181,6 +184,8 @@ private:
     void UpdateAim(float dt);
     void RotateArm();
     void ApplyPendingPush();
+    // Slows a thrown body as the ground does.
+    void SlideWhileDown();
     bool IsStruckHard(const CCollidableObject* pSource) const;
     // Off the line of a car that drives into this actor.
     void GiveWayTo(const CCollidableObject& car);

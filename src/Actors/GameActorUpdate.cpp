@@ -72,6 +72,17 @@ const float IMPACT_MIN_DISTANCE_SQ = 10.0f;
 const float SHOVING_CAR_MIN_SPEED = 0.5f;
 // Closer to the car's line than this, a person is shoved to its right.
 const float ON_THE_LINE = 0.01f;
+// A person moving over the ground faster than his legs carry him has been
+// thrown (a car struck him, mostly, or a blast): he is down for this many
+// seconds, and his body slows by this many metres per second each second
+// there. A body on the ground stops within a few metres, where the feet's
+// friction let one struck at 35 mph slide on for fifty; a second stops him
+// from any speed a car gives him, and after it his legs carry him again.
+const float KNOCKED_DOWN_SECONDS = 1.0f;
+const float KNOCKED_DOWN_DECELERATION = 90.0f;
+// Metres per second past his top speed before he counts as thrown: his legs
+// hold him at it, give or take the rounding.
+const float THROWN_MARGIN = 1.0f;
 
 bool IsAnimation(const cObject& model, const char* name)
 {
@@ -116,6 +127,8 @@ void CGameActor::Update()
         return;
     m_dwFrameFlags = 0;
     m_vVelocity = ToD3DXVector(body->getLinearVelocity());
+    if (m_pCar == nullptr && HorizontalSpeed(m_vVelocity) > std::max(m_fWalkSpeed, m_fRunSpeed) + THROWN_MARGIN)
+        m_fKnockedDownTimer = KNOCKED_DOWN_SECONDS;
     if (m_pController != nullptr && m_bAlive) {
         if (m_pCar != nullptr)
             UpdateInCar();
@@ -128,7 +141,19 @@ void CGameActor::Update()
         SlowHorizontally(m_vVelocity, speed, m_fRunSpeed);
     else if ((m_bWalking || m_bWalkStrafing || m_bDodging) && speed > m_fWalkSpeed)
         SlowHorizontally(m_vVelocity, speed, m_fWalkSpeed);
+    SlideWhileDown();
     body->setLinearVelocity(ToNxVec3(m_vVelocity));
+}
+
+void CGameActor::SlideWhileDown()
+{
+    if (!(m_fKnockedDownTimer > 0.0f))
+        return;
+    const float dt = g_FrameTimer.GetFrameTime();
+    m_fKnockedDownTimer -= dt;
+    const float speed = HorizontalSpeed(m_vVelocity);
+    if (speed > 0.0f)
+        SlowHorizontally(m_vVelocity, speed, std::max(0.0f, speed - KNOCKED_DOWN_DECELERATION * dt));
 }
 
 void CGameActor::UpdateOnFoot()

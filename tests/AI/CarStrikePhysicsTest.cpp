@@ -1,7 +1,8 @@
 // A sedan of the shipped town driven into a man standing on its flat ground:
 // driven straight through him fast or at a crawl, and as the bomb run's
 // chaser, which steers after him. A car that strikes him knocks him off its
-// line, never carries him along, and hurts him only when it is fast.
+// line, never carries him along, and hurts him only when it is fast; struck
+// down, he comes to rest within a few metres, as a body on the ground does.
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,10 @@ const float LEAST_IMPACT = FRAME_SECONDS * 5.0f * 3.0f;
 // The farthest a car may push a man on its nose before he is off it: about
 // its own length.
 const float LONGEST_PUSH = 4.0f;
-// A nudge leaves him within this of where he stood.
-const float NUDGED_AWAY = 4.0f;
+// Seconds a struck man is given to come to rest once the car has passed
+// him, and the speed (metres per second) below which he is at rest.
+const float SETTLING_SECONDS = 3.0f;
+const float AT_REST = 0.1f;
 
 int Frames(float seconds)
 {
@@ -77,6 +80,8 @@ struct Strike {
     float speed;
     float seconds;
     bool hurts;
+    // How near where he stood he comes to rest (metres).
+    float restsWithin;
 };
 
 void PrintTo(const Strike& strike, std::ostream* out)
@@ -172,15 +177,18 @@ TEST_P(PhysicsCarStrike, TheCarKnocksHimOffItsLineAndNeverCarriesHim)
         return;
     ASSERT_TRUE(passedHim());
     EXPECT_GE(std::fabs(at.m_fSide), CAR_HALF_WIDTH + MAN_HALF_WIDTH) << "off its path";
+    for (int frame = 0; frame < Frames(SETTLING_SECONDS); ++frame)
+        m_pLevel->Update();
+    const D3DXVECTOR3 velocity = man.m_vVelocity;
+    EXPECT_LT(std::hypot(velocity.x, velocity.z), AT_REST) << "come to rest";
     const D3DXVECTOR3 moved = man.m_Model.m_vPosition - TOWN;
-    if (!strike.hurts)
-        EXPECT_LE(D3DXVec3Length(&moved), NUDGED_AWAY) << "not thrown far";
+    EXPECT_LE(std::hypot(moved.x, moved.z), strike.restsWithin) << "not thrown far";
 }
 
 INSTANTIATE_TEST_SUITE_P(PhysicsOnFlatGround, PhysicsCarStrike,
-                         testing::Values(Strike{"DrivenStraightAt35Mph", false, 35.0f * MPH, 10.0f, true},
-                                         Strike{"NudgingAtWalkingPace", false, 2.0f, 30.0f, false},
-                                         Strike{"TheBombRunsChaser", true, 0.0f, 20.0f, true}),
+                         testing::Values(Strike{"DrivenStraightAt35Mph", false, 35.0f * MPH, 10.0f, true, 6.0f},
+                                         Strike{"NudgingAtWalkingPace", false, 2.0f, 30.0f, false, 4.0f},
+                                         Strike{"TheBombRunsChaser", true, 0.0f, 20.0f, true, 0.0f}),
                          [](const testing::TestParamInfo<Strike>& info) { return info.param.name; });
 
 } // namespace

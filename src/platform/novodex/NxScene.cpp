@@ -2,8 +2,13 @@
 // passes a hook that writes the contact tags of its two shapes into the
 // point (an actor's compound can hold several children, and Bullet's own
 // child indices shift when a child goes) and gives the point the shapes'
-// combined material. After each simulate the touching manifolds are gathered
-// per actor pair into the contact buffer; fetchResults hands them out.
+// combined material. After each step of a simulate call the touching
+// manifolds are kept, each actor pair's as it was at the end of the last step
+// in which it touched; after the call they are gathered per actor pair into
+// the contact buffer, and fetchResults hands them out. A pair that touched in
+// an early step and has come apart by the end is reported all the same: a car
+// at speed throws a man clear of it within the step that strikes him, and
+// the strike would go unseen.
 //
 // Car tyres. A capsule on a spring material on a dynamic actor is no child
 // of its actor's compound: Bullet never sees it (TireSolver.cpp). Each step,
@@ -303,6 +308,11 @@ struct NxScene::World {
     btDbvtBroadphase broadphase;
     SpringSolver solver;
     TireWorld world;
+    // The touching manifolds of the simulate call so far, copied (Bullet
+    // frees a manifold once its bodies part), and the actor pairs of those
+    // the last step touched.
+    std::vector<btPersistentManifold> stepped;
+    std::vector<uint64_t> steppedKeys;
 };
 
 bool NxSceneDesc::isValid() const
@@ -323,6 +333,8 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     gContactAddedCallback = TagContactPoint;
     m_Contacts.reserve(CONTACT_PAIR_ROOM);
     m_ReportedPairs.reserve(CONTACT_PAIR_ROOM);
+    m_pWorld->stepped.reserve(CONTACT_PAIR_ROOM);
+    m_pWorld->steppedKeys.reserve(CONTACT_PAIR_ROOM);
     m_GatheredManifolds.reserve(CONTACT_PAIR_ROOM);
     m_TouchingPairs.reserve(CONTACT_PAIR_ROOM);
     m_PreviousTouchingPairs.reserve(CONTACT_PAIR_ROOM);
@@ -485,6 +497,7 @@ void NxScene::simulate(NxReal elapsedTime)
     m_bSimulated = true;
     m_Contacts.clear();
     m_ReportedPairs.clear();
+    m_pWorld->stepped.clear();
     if (!std::isfinite(elapsedTime) || elapsedTime <= 0.0f)
         return;
     elapsedTime = dropStepsPastCap(elapsedTime);
@@ -584,6 +597,49 @@ void NxScene::afterSubstep(NxReal stepSeconds)
 {
     for (const auto& joint : m_Joints)
         joint->checkBreak(stepSeconds);
+    keepTouchingManifolds();
+}
+
+// A manifold between two actors with a touching point: a pair to report.
+bool NxScene::IsReportable(const btPersistentManifold& manifold)
+{
+    if (ActorOf(manifold.getBody0()) == nullptr || ActorOf(manifold.getBody1()) == nullptr)
+        return false;
+    for (int p = 0; p < manifold.getNumContacts(); ++p)
+        if (IsTouching(manifold.getContactPoint(p)))
+            return true;
+    return false;
+}
+
+uint64_t NxScene::ManifoldKey(const btPersistentManifold& manifold)
+{
+    return PairKey(ActorOf(manifold.getBody0())->m_Serial, ActorOf(manifold.getBody1())->m_Serial);
+}
+
+// This step's touching manifolds replace what an earlier step kept of their
+// pairs.
+void NxScene::keepTouchingManifolds()
+{
+    if (m_pContactReport == nullptr)
+        return;
+    World& world = *m_pWorld;
+    btCollisionDispatcher& dispatcher = world.dispatcher;
+    world.steppedKeys.clear();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        if (IsReportable(manifold))
+            world.steppedKeys.push_back(ManifoldKey(manifold));
+    }
+    std::sort(world.steppedKeys.begin(), world.steppedKeys.end());
+    const auto touchedNow = [&world](const btPersistentManifold& kept) {
+        return std::binary_search(world.steppedKeys.begin(), world.steppedKeys.end(), ManifoldKey(kept));
+    };
+    world.stepped.erase(std::remove_if(world.stepped.begin(), world.stepped.end(), touchedNow), world.stepped.end());
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        if (IsReportable(manifold))
+            world.stepped.push_back(manifold);
+    }
 }
 
 NxU32 NxScene::pairEvents(const NxActor& actor0, const NxActor& actor1)
@@ -700,19 +756,8 @@ void NxScene::gatherContacts()
         return;
 
     m_GatheredManifolds.clear();
-    btCollisionDispatcher& dispatcher = m_pWorld->dispatcher;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-        NxActor* actor0 = ActorOf(manifold->getBody0());
-        NxActor* actor1 = ActorOf(manifold->getBody1());
-        if (actor0 == nullptr || actor1 == nullptr)
-            continue;
-        bool touching = false;
-        for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
-            touching = IsTouching(manifold->getContactPoint(p));
-        if (touching)
-            gather(*actor0, *actor1, manifold, 0);
-    }
+    for (const btPersistentManifold& manifold : m_pWorld->stepped)
+        gather(*ActorOf(manifold.getBody0()), *ActorOf(manifold.getBody1()), &manifold, 0);
     gatherTireRecords();
     groupGatheredByPair();
 

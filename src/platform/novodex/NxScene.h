@@ -128,6 +128,9 @@ private:
     int addShapeTag(NxShape& shape);
     void removeShapeTag(int tag);
     void afterSubstep(NxReal stepSeconds);
+    static bool IsReportable(const btPersistentManifold& manifold);
+    static uint64_t ManifoldKey(const btPersistentManifold& manifold);
+    void keepTouchingManifolds();
     void gatherContacts();
     void gather(NxActor& actor0, NxActor& actor1, const btPersistentManifold* manifold, size_t tire);
     void gatherTireRecords();

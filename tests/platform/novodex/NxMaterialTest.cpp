@@ -28,16 +28,7 @@ TEST_F(PhysicsMaterial, AContactSpringCarriesTheWeightAtItsTargetPlusItsStretch)
         const NxMaterialIndex index = m_pSDK->addMaterial(material);
         ASSERT_NE(0, index);
 
-        NxSphereShapeDesc sphere;
-        sphere.radius = 0.5f;
-        sphere.materialIndex = index;
-        NxBodyDesc body;
-        body.mass = 10.0f;
-        NxActorDesc desc;
-        desc.globalPose.t = NxVec3(0, 0.5f, 0);
-        desc.body = &body;
-        desc.shapes.push_back(&sphere);
-        NxActor* ball = m_pScene->createActor(desc);
+        NxActor* ball = MakeBall(NxVec3(0, 0.5f, 0), 0.5f, 10.0f, index);
         ASSERT_NE(nullptr, ball);
 
         Run(3.0f);

@@ -237,6 +237,37 @@ TEST_F(PhysicsScene, SeveralCompoundPairsAreEachReportedOnceAStepAndStartOnce)
     }
 }
 
+// A pair that touched in a step of a frame is reported though it has come
+// apart by the frame's end: a car at speed throws a man clear of it within
+// the step that strikes him, and the strike would go unseen. A bouncing ball
+// dropped fast onto the ground is up off it again three steps later.
+TEST_F(PhysicsScene, APairThatTouchedInAnEarlyStepOfTheFrameIsReported)
+{
+    const int STEPS = 4;
+    RecordingReport report;
+    m_pScene->setUserContactReport(&report);
+    m_pScene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+    NxMaterial bouncing;
+    bouncing.restitution = 1.0f;
+    const NxMaterialIndex index = m_pSDK->addMaterial(bouncing);
+    NxActor* ground = MakeGround();
+    ground->getShapes()[0]->setMaterial(index);
+    NxActor* ball = MakeBall(NxVec3(0, 0.6f, 0), 0.5f, 1.0f, index);
+    ASSERT_NE(nullptr, ball);
+    ball->setLinearVelocity(NxVec3(0, -20.0f, 0));
+
+    m_pScene->simulate(STEPS * STEP);
+    m_pScene->flushStream();
+    m_pScene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+
+    EXPECT_GT(ball->getGlobalPosition().y, 1.0f) << "up off the ground by the frame's end";
+    ASSERT_EQ(1u, report.pairs.size());
+    const RecordingReport::Pair& pair = report.pairs[0];
+    EXPECT_TRUE(pair.actors[0] == ground || pair.actors[1] == ground);
+    EXPECT_EQ(NxU32(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH), pair.events);
+    EXPECT_FALSE(pair.points.empty());
+}
+
 TEST_F(PhysicsScene, AnActorReleasedDuringAReportGoesAfterIt)
 {
     // The report releases box A at its first pair; A's other pair of the

@@ -54,6 +54,21 @@ protected:
         return m_pScene->createActor(actor);
     }
 
+    // A dynamic ball of `mass` whose shape has the material `material`.
+    NxActor* MakeBall(const NxVec3& position, NxReal radius, NxReal mass, NxMaterialIndex material)
+    {
+        NxSphereShapeDesc sphere;
+        sphere.radius = radius;
+        sphere.materialIndex = material;
+        NxBodyDesc body;
+        body.mass = mass;
+        NxActorDesc actor;
+        actor.globalPose.t = position;
+        actor.body = &body;
+        actor.shapes.push_back(&sphere);
+        return m_pScene->createActor(actor);
+    }
+
     // A static slab whose top face is the plane y = 0.
     NxActor* MakeGround() { return MakeBox(NxVec3(0.0f, -0.5f, 0.0f), NxVec3(50.0f, 0.5f, 50.0f)); }
 
