@@ -57,6 +57,14 @@ const float AHEAD_COSINE = 0.985f;
 // Metres either side of the line a car drives within which a person stands
 // in its way: half a car's width, half a person's and some to spare.
 const float LANE_HALF_WIDTH = 2.0f;
+// Round a sharp turn the car drives through the point this share of the
+// way from the link's middle toward where the two lanes' lines meet (they
+// meet at least MEET_BEYOND metres on from both nodes): the way it takes,
+// not the corner's sidewalk that the link passes close by.
+const float TURN_BULGE_SHARE = 0.4f;
+const float MEET_BEYOND = 0.5f;
+// Below this sine two lines run parallel.
+const float PARALLEL_SIDE = 1e-3f;
 // Least squared distances at which the driver reacts.
 const float PLAYER_ON_FOOT_SQ = 350.0f;
 const float PERSON_SQ = 400.0f;
@@ -131,6 +139,52 @@ bool IsOnStretch(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVE
         return false;
     const D3DXVECTOR3 gap = off - along * std::min(1.0f, reach / lengthSq);
     return D3DXVec3LengthSq(&gap) <= halfWidth * halfWidth;
+}
+
+// Where the line through `a` along `alongA` meets the one through `b` along
+// `alongB`, on the ground; false when they run parallel.
+bool LinesMeet(const D3DXVECTOR3& a, const D3DXVECTOR3& alongA, const D3DXVECTOR3& b, const D3DXVECTOR3& alongB,
+               D3DXVECTOR3* meet)
+{
+    const float across = HorizontalSide(alongA, alongB);
+    if (std::fabs(across) < PARALLEL_SIDE)
+        return false;
+    const D3DXVECTOR3 gap = Horizontal(b - a);
+    *meet = a + alongA * (HorizontalSide(gap, alongB) / across);
+    return true;
+}
+
+bool IsSharpTurn(const D3DXVECTOR3& heading, const cRoadnode& via, const cRoadnode& to)
+{
+    return Dot(heading, HorizontalDirection(*to.GetPosition() - *via.GetPosition())) < CNormalCarController::SHARP_TURN_COSINE;
+}
+
+// The point a car drives through round the sharp turn from `via` to `to`,
+// having come along `heading`; false where the link is no sharp turn or the
+// lane beyond `to` does not meet the one the car comes along ahead of both.
+bool TurnBulge(const D3DXVECTOR3& heading, const cRoadnode& via, const cRoadnode& to, D3DXVECTOR3* bulge)
+{
+    if (!IsSharpTurn(heading, via, to) || to.GetLinkCount() == 0)
+        return false;
+    const D3DXVECTOR3& from = *via.GetPosition();
+    const D3DXVECTOR3& end = *to.GetPosition();
+    const D3DXVECTOR3 beyond = HorizontalDirection(*to.GetLinkTarget(0)->GetPosition() - end);
+    D3DXVECTOR3 meet;
+    if (!LinesMeet(from, heading, end, beyond, &meet) || !(Dot(meet - from, heading) > MEET_BEYOND) ||
+        !(Dot(end - meet, beyond) > MEET_BEYOND))
+        return false;
+    const D3DXVECTOR3 middle = (from + end) * 0.5f;
+    *bulge = middle + (meet - middle) * TURN_BULGE_SHARE;
+    return true;
+}
+
+// Within `halfWidth` of the way from `from` to `to`, through `via` when set.
+bool IsOnWay(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVECTOR3* via, const D3DXVECTOR3& to,
+             float halfWidth)
+{
+    if (via == nullptr)
+        return IsOnStretch(point, from, to, halfWidth);
+    return IsOnStretch(point, from, *via, halfWidth) || IsOnStretch(point, *via, to, halfWidth);
 }
 
 // A car standing `other` ahead of one at `from` facing away from `rear`,
@@ -293,7 +347,7 @@ void CNormalCarController::Drive(const Pose& pose, bool toNode)
     const float limitSq = SpeedLimitSq();
     const D3DXVECTOR3 toTarget = *target - pose.m_vPosition;
     const float distanceSq = D3DXVec3LengthSq(&toTarget);
-    if (distanceSq <= ARRIVAL_SQ) {
+    if (IsReached(pose, toTarget, toNode)) {
         SetState(STATE_DECIDING_ON_NEW_POS);
     } else {
         const D3DXVECTOR3 direction = HorizontalDirection(toTarget);
@@ -307,6 +361,36 @@ void CNormalCarController::Drive(const Pose& pose, bool toNode)
         return;
     KeepTrack(pose, speedSq, limitSq);
     StopForLight(pose);
+}
+
+bool CNormalCarController::IsReached(const Pose& pose, const D3DXVECTOR3& toTarget, bool toNode)
+{
+    const float distanceSq = D3DXVec3LengthSq(&toTarget);
+    if (distanceSq > ARRIVAL_SQ)
+        return false;
+    if (!toNode || !TurnsSharply(pose))
+        return true;
+    return distanceSq <= SHARP_TURN_ARRIVAL_SQ || !(Dot(pose.m_vRear, toTarget) < 0.0f);
+}
+
+// The leg the car comes along to its target: from the previous target, or
+// without one the way it faces.
+D3DXVECTOR3 CNormalCarController::Heading(const Pose& pose) const
+{
+    const D3DXVECTOR3* target = GetTarget();
+    const D3DXVECTOR3* previous = GetPreviousTarget();
+    const D3DXVECTOR3 leg = target != nullptr && previous != nullptr ? HorizontalDirection(*target - *previous)
+                                                                     : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    return D3DXVec3LengthSq(&leg) > 0.0f ? leg : -pose.m_vRear;
+}
+
+bool CNormalCarController::TurnsSharply(const Pose& pose)
+{
+    const cRoadnode* node = m_Navigation.m_pNode;
+    if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
+        return false;
+    const cRoadnode* next = NextNode();
+    return next != nullptr && IsSharpTurn(Heading(pose), *node, *next);
 }
 
 // Backing, the wheels turn away from the target's side, which swings the
@@ -442,7 +526,11 @@ void CNormalCarController::ChooseNextNode(const Pose& pose)
         return;
     }
     cRoadnode* next = m_DelayTimer > 0.0f ? LinkLeadingAway(*node, pose) : NextNode();
+    D3DXVECTOR3 bulge;
+    const bool turning = next != nullptr && TurnBulge(Heading(pose), *node, *next, &bulge);
     SetRoadNode(next, m_Navigation.m_NodeFlag);
+    if (turning)
+        m_Navigation.m_TurnBulge = CTargetPoint::Own(bulge);
     SetState(STATE_DRIVING_TO_NODE);
 }
 
@@ -513,11 +601,13 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose)
 }
 
 // On the lane the car is about to drive: to its target, and from a road
-// node on along the link it will take there (not the others: a right
-// turn's link passes a junction's sidewalk corner). Straight ahead counts
-// only as far as the target: beyond it the car turns for the next one, and
-// round a bend the line it points along leaves the lane, over the grass or
-// the sidewalk where a person who has stepped off stands.
+// node on along the link it will take there (not the others). Straight
+// ahead counts only as far as the target: beyond it the car turns for the
+// next one, and round a bend the line it points along leaves the lane, over
+// the grass or the sidewalk where a person who has stepped off stands.
+// Round a junction's sharp turn the way swings out through the turn's bulge
+// (until the car has passed it): the link itself passes the sidewalk's
+// corner, where a person does not stand in the car's way.
 bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point)
 {
     const bool ahead = IsAhead(pose.m_vPosition, pose.m_vRear, point);
@@ -528,13 +618,20 @@ bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point
     const D3DXVECTOR3 toTarget = Horizontal(*target - pose.m_vPosition);
     if (ahead && D3DXVec3LengthSq(&toPoint) <= D3DXVec3LengthSq(&toTarget))
         return true;
-    if (IsOnStretch(point, pose.m_vPosition, *target, LANE_HALF_WIDTH))
+    const D3DXVECTOR3* bulge = m_Navigation.m_TurnBulge.Get();
+    if (bulge != nullptr && !(Dot(pose.m_vRear, *bulge - pose.m_vPosition) < 0.0f))
+        bulge = nullptr;
+    if (IsOnWay(point, pose.m_vPosition, bulge, *target, LANE_HALF_WIDTH))
         return true;
     const cRoadnode* node = m_Navigation.m_pNode;
     if (node == nullptr || m_Navigation.m_Target.GetKind() != CTargetPoint::NODE)
         return false;
     const cRoadnode* next = NextNode();
-    return next != nullptr && IsOnStretch(point, *node->GetPosition(), *next->GetPosition(), LANE_HALF_WIDTH);
+    if (next == nullptr)
+        return false;
+    D3DXVECTOR3 turn;
+    const bool turning = TurnBulge(Heading(pose), *node, *next, &turn);
+    return IsOnWay(point, *node->GetPosition(), turning ? &turn : nullptr, *next->GetPosition(), LANE_HALF_WIDTH);
 }
 
 // The player's car, near, ahead and coming straight at this one.
@@ -708,6 +805,7 @@ void CNormalCarController::SetRoadNode(cRoadnode* node, int32_t flag)
     m_Navigation.m_pPreviousNode = m_Navigation.m_pNode;
     m_Navigation.m_pNode = node;
     m_Navigation.m_pNextNode = nullptr;
+    m_Navigation.m_TurnBulge = CTargetPoint();
     m_Navigation.m_NodeFlag = flag;
     AdvanceTarget();
     m_Navigation.m_Target = CTargetPoint::Node(node);

@@ -26,6 +26,15 @@ public:
     // Squared metres from its target within which the car takes the next
     // one: it turns for the next road node this far short of the last.
     static constexpr float ARRIVAL_SQ = 45.0f;
+    // A link that turns from the leg a car comes along by more than about
+    // 40 degrees (below this cosine) is a sharp turn: a junction's are (45
+    // degrees on to the link, 45 more off it), the turning loop's links
+    // turn 33 at most. Taking the next node from the usual arrival distance
+    // a car would cut inside a sharp turn's link, over the sidewalk's
+    // corner; it takes the node only this close (squared metres) or once
+    // abeam of it, and so swings round on the junction's side of the link.
+    static constexpr float SHARP_TURN_COSINE = 0.766f;
+    static constexpr float SHARP_TURN_ARRIVAL_SQ = 16.0f;
 
     // What a waiting state waits for.
     enum WaitFor { WAIT_NONE, WAIT_FOR_PEOPLE, WAIT_FOR_CARS, WAIT_FOR_GREEN };
@@ -49,6 +58,9 @@ public:
         // there once it has to know its lane beyond, else on arrival.
         cRoadnode* m_pNextNode = nullptr;
         int32_t m_NodeFlag = 0;
+        // Driving a junction's sharp turn: the point the car swings out
+        // through on the way to the node. Unset on other links.
+        CTargetPoint m_TurnBulge;
         CTargetPoint m_Target;
         CTargetPoint m_PreviousTarget;
         SpeedLimit m_SpeedLimit;
@@ -112,6 +124,13 @@ private:
     // node) the track and the light.
     void Drive(const Pose& pose, bool toNode);
     float SpeedLimitSq() const;
+    // Within the arrival distance of the target; round a sharp turn only
+    // close to its node or abeam of it.
+    bool IsReached(const Pose& pose, const D3DXVECTOR3& toTarget, bool toNode);
+    D3DXVECTOR3 Heading(const Pose& pose) const;
+    // The link taken on from the node driven to turns sharply from the leg
+    // the car comes along.
+    bool TurnsSharply(const Pose& pose);
     void Steer(float side, float back, float speedSq, float limitSq, float distanceSq);
     void HoldTurningSpeed(float speedSq, float limitSq);
     void KeepTrack(const Pose& pose, float speedSq, float limitSq);

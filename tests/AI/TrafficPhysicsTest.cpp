@@ -281,32 +281,42 @@ INSTANTIATE_TEST_SUITE_P(AtTheTurningLoop, PhysicsTrafficMeetsThePlayer,
                                                         D3DXVECTOR3(-6.4f, 0.0f, -39.4f), true}),
                          [](const testing::TestParamInfo<PlayerInTheWay>& info) { return info.param.where; });
 
-// The player stands on the south-west junction's north-east sidewalk corner,
-// which the right turn's link from the westbound lane's stop line (node 7)
-// to the lane going north (node 60) passes 0.71 m off. A sedan coming west
-// from node 4 waits for him only when it is to turn right there; going on
-// south (node 96) it passes him by. The draws that choose its links are
-// all odd, or all even, and high: no police car comes by at random.
+// A sedan coming west from node 4 to the south-west junction's stop line
+// (node 7) turns left there, going on south (node 96), or right, north
+// (node 60). The right turn's link passes 0.71 m off the junction's
+// north-east sidewalk corner: a car that took it as its way waited for the
+// player standing there, and one that cut inside it drove over him. It
+// waits for him only where he stands on the way it drives round the turn,
+// inside the junction; from the corner he sees it pass him with its body
+// clear. The draws that choose its links are all odd, or all even, and
+// high: no police car comes by at random.
 struct CornerTurn {
     const char* name;
     int32_t drawn;
     size_t next;
+    D3DXVECTOR3 player;
     bool waits;
 };
+const D3DXVECTOR3 SIDEWALK_CORNER(297.0f, 0.0f, 107.0f);
 
 class PhysicsTrafficPassesACorner : public PhysicsTrafficWithThePlayer,
                                     public testing::WithParamInterface<CornerTurn> {};
 
-TEST_P(PhysicsTrafficPassesACorner, ACarWaitsForAPersonOnACornerOnlyWhenItTurnsPastHim)
+TEST_P(PhysicsTrafficPassesACorner, ACarWaitsForAPersonOnlyOnTheWayItDrivesRoundTheTurn)
 {
-    const D3DXVECTOR3 corner(297.0f, 0.0f, 107.0f);
+    // Half the sedan's 1.8 m width, half a person's, and room for its nose
+    // swinging round.
+    const float nearest = 2.0f;
     const int walksOff = static_cast<int>(20.0f / FRAME_SECONDS);
-    PlacePlayer(corner);
+    const D3DXVECTOR3 player = GetParam().player;
+    PlacePlayer(player);
     Drive drive("Sedan", 4);
     drive.agent = &Spawn(drive.kind, drive.start);
     drive.nodes = {g_RoadNodes.GetNode(drive.start), drive.agent->GetCarController()->GetNavigation().m_pNode};
     g_RandomTable.SetUpcoming(std::vector<int32_t>(CRandomTable::TABLE_SIZE, GetParam().drawn));
     const cRoadnode* next = g_RoadNodes.GetNode(GetParam().next);
+    const CCar& car = *drive.agent->GetCar();
+    float closest = INFINITY;
     bool waited = false;
     bool turned = false;
     for (int frame = 0; frame < walksOff + walksOff / 2 && !turned; ++frame) {
@@ -314,18 +324,24 @@ TEST_P(PhysicsTrafficPassesACorner, ACarWaitsForAPersonOnACornerOnlyWhenItTurnsP
             PlacePlayer(FAR_OFF);
         RunFrame();
         drive.Follow();
+        const D3DXVECTOR3 at = CarPosition(car);
+        if (frame < walksOff)
+            closest = std::min(closest, std::hypot(at.x - player.x, at.z - player.z));
         waited = waited ||
                  drive.agent->GetCarController()->GetState() == CNormalCarController::STATE_STOPPING_N_WAITING;
         turned = drive.nodes.back() == next;
     }
     EXPECT_EQ(GetParam().waits, waited);
+    EXPECT_GE(closest, nearest) << "passed him or stopped short of him";
     EXPECT_TRUE(turned) << "on to node " << GetParam().next;
 }
 
-INSTANTIATE_TEST_SUITE_P(AtTheSouthWestJunction, PhysicsTrafficPassesACorner,
-                         testing::Values(CornerTurn{"GoingOnSouth", 32767, 96, false},
-                                         CornerTurn{"TurningRight", 32766, 60, true}),
-                         [](const testing::TestParamInfo<CornerTurn>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    AtTheSouthWestJunction, PhysicsTrafficPassesACorner,
+    testing::Values(CornerTurn{"GoingOnSouth", 32767, 96, SIDEWALK_CORNER, false},
+                    CornerTurn{"TurningRight", 32766, 60, SIDEWALK_CORNER, false},
+                    CornerTurn{"TurningRightWhereHeStands", 32766, 60, D3DXVECTOR3(295.5f, 0.0f, 105.2f), true}),
+    [](const testing::TestParamInfo<CornerTurn>& info) { return info.param.name; });
 
 // Node 67 is the crossing's stop line for the lane coming north on x = 383
 // (nodes 64, 65, 66); its light is held red, then green.

@@ -99,14 +99,19 @@ const float SHARPEST_TURN_RADIUS = 12.0f;
 
 // The radius of the turn a traffic driver needs for the link from `via` to
 // `to` after coming from `from`: it steers for `to` once within its arrival
-// distance of `via`, still heading along from -> via, and reaches it on a
-// circle touching that heading. Infinite for straight on.
+// distance of `via` (nearer where the link turns sharply), still heading
+// along from -> via, and reaches it on a circle touching that heading.
+// Infinite for straight on.
 float TurnRadiusNeeded(const D3DXVECTOR3& from, const D3DXVECTOR3& via, const D3DXVECTOR3& to)
 {
     D3DXVECTOR3 heading(via.x - from.x, 0.0f, via.z - from.z);
     const float incoming = D3DXVec3Length(&heading);
     heading /= incoming;
-    const D3DXVECTOR3 turnsAt = via - heading * std::min(incoming, std::sqrt(CNormalCarController::ARRIVAL_SQ));
+    D3DXVECTOR3 link(to.x - via.x, 0.0f, to.z - via.z);
+    D3DXVec3Normalize(&link, &link);
+    const bool sharp = D3DXVec3Dot(&heading, &link) < CNormalCarController::SHARP_TURN_COSINE;
+    const float arrivalSq = sharp ? CNormalCarController::SHARP_TURN_ARRIVAL_SQ : CNormalCarController::ARRIVAL_SQ;
+    const D3DXVECTOR3 turnsAt = via - heading * std::min(incoming, std::sqrt(arrivalSq));
     const D3DXVECTOR3 ahead(to.x - turnsAt.x, 0.0f, to.z - turnsAt.z);
     const float aside = std::fabs(heading.x * ahead.z - heading.z * ahead.x);
     return aside > 0.0f ? D3DXVec3LengthSq(&ahead) / (2.0f * aside) : INFINITY;
