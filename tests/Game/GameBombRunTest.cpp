@@ -52,7 +52,7 @@ const char* const WIN_TEXT = "You Win!!";
 // starts. With this seed the blast takes a passing car with the target, the
 // player is wanted enough for the police, and an officer drives after him
 // and runs him down the getaway shooting while the chaser hunts him.
-const uint32_t SEED = 18;
+const uint32_t SEED = 25;
 
 // The run's start circle and the C4 lying at its first checkpoint.
 const D3DXVECTOR3 START(300.0f, 0.5f, 110.0f);
