@@ -347,6 +347,7 @@ struct Pedestrian {
     int walkingAgainAt = 0;
     int framesWalkHeldInDelay = 0;
     float runDistance = 0.0f;
+    int runFrames = 0;
     D3DXVECTOR3 last{0.0f, 0.0f, 0.0f};
 };
 
@@ -415,7 +416,12 @@ void FollowRun(const CNormalPedController& walker, const D3DXVECTOR3& at)
         s_Ped.alarmedAt = s_Seen.frame;
         s_Ped.fleeingToGoal = walker.GetSidewalkNode() == g_SidewalkNodes.GetNode(PED_GOAL);
     } else if (s_Ped.alarmedAt != 0 && s_Ped.delayEndedAt == 0) {
-        s_Ped.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
+        // Its pace is taken on its feet: it turns on the spot first, and a
+        // car of the town's traffic coming at it makes it dive.
+        if (walker.GetState() == CNormalPedController::STATE_WALKING) {
+            s_Ped.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
+            ++s_Ped.runFrames;
+        }
         // The update that ran the delay out walks already.
         if (walker.GetDelay() <= 0.0f)
             s_Ped.delayEndedAt = s_Seen.frame;
@@ -485,7 +491,8 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
     EXPECT_TRUE(s_Ped.fleeingToGoal) << "back to the node leading away from the shot";
     ASSERT_NE(0, s_Ped.delayEndedAt);
     EXPECT_EQ(0, s_Ped.framesWalkHeldInDelay) << "it ran, never walked, while the delay ran";
-    const float seconds = static_cast<float>(s_Ped.delayEndedAt - s_Ped.alarmedAt) / STEADY_FRAMES_PER_SECOND;
+    ASSERT_GT(s_Ped.runFrames, STEADY_FRAMES_PER_SECOND / 2) << "it ran for a while";
+    const float seconds = static_cast<float>(s_Ped.runFrames) / STEADY_FRAMES_PER_SECOND;
     EXPECT_GT(s_Ped.runDistance / seconds, s_Ped.walkSpeed) << "faster than it walks";
     EXPECT_NE(0, s_Ped.walkingAgainAt) << "it walks once the delay has ended";
 }

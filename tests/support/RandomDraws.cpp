@@ -27,10 +27,22 @@ bool ReadSeed(const char* text, uint32_t& seed)
     return true;
 }
 
+// The test that last chose its seed, so that the harness leaves it be.
+std::string s_SeededTest;
+
+std::string CurrentTestName()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr)
+        return std::string();
+    return std::string(test->test_suite_name()) + "." + test->name();
+}
+
 } // namespace
 
 uint32_t PlaySeed(uint32_t seed)
 {
+    s_SeededTest = CurrentTestName();
     const char* asked = std::getenv(SEED_VARIABLE);
     if (asked != nullptr && !ReadSeed(asked, seed))
         ADD_FAILURE() << SEED_VARIABLE << "=\"" << asked << "\" is no seed (a whole number from 0 to "
@@ -46,4 +58,10 @@ uint32_t ClockSeed()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void PlayClockSeedUnlessChosen()
+{
+    if (s_SeededTest.empty() || s_SeededTest != CurrentTestName())
+        PlaySeed(ClockSeed());
 }

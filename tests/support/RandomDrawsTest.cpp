@@ -57,4 +57,21 @@ TEST_F(RandomDrawsTest, AValueThatIsNoSeedFailsTheRunWhichPlaysItsOwn)
     }
 }
 
+TEST_F(RandomDrawsTest, TheHarnessKeepsTheSeedATestChoseAndPlaysTheNamedOneForATestThatChoseNone)
+{
+    unsetenv(SEED_VARIABLE);
+    PlaySeed(OWN_SEED);
+    PlayClockSeedUnlessChosen();
+    EXPECT_TRUE(TablePlays(OWN_SEED)) << "the test's own seed stands";
+}
+
+// This test chooses no seed: the harness plays one, and the environment's
+// seed replays it.
+TEST_F(RandomDrawsTest, AWholeGameRunThatChoseNoSeedReplaysTheNamedOne)
+{
+    setenv(SEED_VARIABLE, "7", 1);
+    PlayClockSeedUnlessChosen();
+    EXPECT_TRUE(TablePlays(7));
+}
+
 } // namespace

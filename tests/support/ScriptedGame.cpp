@@ -7,6 +7,7 @@
 #include "Menu/MenuManager.h"
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Win32Platform.h"
+#include "support/RandomDraws.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int RunGameScripted(ScreenState scripted)
 {
     s_Scripted = scripted;
     s_TookOver = false;
+    PlayClockSeedUnlessChosen();
     Win32Platform::SetClockSource(TakeOverClock);
     char commandLine[] = "";
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
