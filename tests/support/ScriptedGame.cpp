@@ -7,10 +7,10 @@
 #include "Menu/MenuManager.h"
 #include "platform/novodex/NxActor.h"
 #include "platform/win32/Win32Platform.h"
-#include "support/RandomDraws.h"
 
 namespace {
 
+void (*s_RunStartHook)() = nullptr;
 ScreenState s_Scripted = nullptr;
 ScreenState s_Play = nullptr;
 bool s_TookOver = false;
@@ -27,11 +27,17 @@ DWORD TakeOverClock()
 
 } // namespace
 
+void SetRunStartHook(void (*hook)())
+{
+    s_RunStartHook = hook;
+}
+
 int RunGameScripted(ScreenState scripted)
 {
     s_Scripted = scripted;
     s_TookOver = false;
-    PlayClockSeedUnlessChosen();
+    if (s_RunStartHook != nullptr)
+        s_RunStartHook();
     Win32Platform::SetClockSource(TakeOverClock);
     char commandLine[] = "";
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);

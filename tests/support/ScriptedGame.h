@@ -10,6 +10,9 @@
 // every frame in its stead and calls FrontEndState itself. Returns WinMain's
 // result.
 int RunGameScripted(ScreenState scripted);
+// Called as each run starts, before WinMain: the tests choose the run's
+// random seed there, where the benchmarks keep theirs.
+void SetRunStartHook(void (*hook)());
 // The same, with play entered as New Game enters it and the menu closed over
 // it; `play` then runs every frame in the in-game state's stead and calls
 // InGameState itself.

@@ -4,6 +4,8 @@
 
 #include "Core/FatalError.h"
 #include "support/FatalTrap.h"
+#include "support/RandomDraws.h"
+#include "support/ScriptedGame.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     SetFatalErrorHandler(ThrowFatal);
+    // Every whole-game run plays a seed it prints, so that it can be replayed.
+    SetRunStartHook(PlayClockSeedUnlessChosen);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
