@@ -33,7 +33,6 @@
 #include "support/GameFolderCopy.h"
 #include "support/MatrixExpect.h"
 #include "support/MenuSpots.h"
-#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -233,7 +232,6 @@ TEST(GameDeliveryTest, ThePlayerFollowsTheGuideTakesTheTruckAndDrivesItToTheDepo
     s_Truck = nullptr;
     s_bTrailing = false;
     s_Hands = PlayerHands();
-    PlaySeed(ClockSeed());
     EXPECT_EQ(0, RunGameScripted(StagedFrontEnd(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
 
     EXPECT_EQ(static_cast<int>(Stages().size()), s_Seen.lastStage) << "every stage ran to its end";

@@ -26,7 +26,6 @@
 #include "Level/Level.h"
 #include "support/PlayerHands.h"
 #include "support/GameFolderCopy.h"
-#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -162,7 +161,6 @@ TEST(GameTimedLoopTest, ThePlayerTakesTheParkedSedanAndDrivesTheLoopRoundWithinI
     s_Seen = Seen();
     s_Car = nullptr;
     s_Hands = PlayerHands();
-    PlaySeed(ClockSeed());
     g_StepTrace = LookForTheWin;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;

@@ -28,7 +28,6 @@
 #include "support/GameFolderCopy.h"
 #include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
-#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/PlayerHands.h"
@@ -223,7 +222,6 @@ TEST(GameDestructionRunTest, ThePlayerTakesTheLauncherAndFiresAtEachSedanUntilTh
     s_bButtonDown = false;
     s_SteadyFrames = 0;
     s_WaitFrames = 0;
-    PlaySeed(ClockSeed());
     g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(Stages(), FRAME_MS, LAST_FRAME, s_Seen.lastStage)));
     g_StepTrace = nullptr;

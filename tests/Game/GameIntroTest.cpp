@@ -29,7 +29,6 @@
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
 #include "support/MenuSpots.h"
-#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 #include "support/StagedPlay.h"
@@ -233,7 +232,6 @@ TEST(GameIntroTest, TheGuideWalksTheFiveStopsTalksResumesAndGivesTheJob)
     int stagesEnded = 0;
     s_Play = StagedPlay(Stages(), FRAME_MS, LAST_FRAME, stagesEnded);
     s_FrontEndFrame = 0;
-    PlaySeed(ClockSeed());
     EXPECT_EQ(0, RunGameScripted(ClickNewGame));
     EXPECT_EQ(static_cast<int>(Stages().size()), stagesEnded) << "every stage ran to its end";
 

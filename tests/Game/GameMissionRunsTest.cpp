@@ -33,7 +33,6 @@
 #include "support/PlayerHands.h"
 #include "support/MissionWatch.h"
 #include "support/QueuedTexts.h"
-#include "support/RandomDraws.h"
 #include "support/ScriptedGame.h"
 #include "support/StagedPlay.h"
 
@@ -157,7 +156,6 @@ void Play(const std::vector<PlayStage>& stages, int lastFrame)
     s_Hands = PlayerHands();
     s_pMission = nullptr;
     s_Chasers.clear();
-    PlaySeed(ClockSeed());
     g_StepTrace = GatherShownTexts;
     EXPECT_EQ(0, RunGameInPlay(StagedPlay(stages, FRAME_MS, lastFrame, s_Seen.lastStage)));
     g_StepTrace = nullptr;

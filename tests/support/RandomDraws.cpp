@@ -38,6 +38,12 @@ std::string CurrentTestName()
     return std::string(test->test_suite_name()) + "." + test->name();
 }
 
+uint32_t ClockSeed()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
 } // namespace
 
 uint32_t PlaySeed(uint32_t seed)
@@ -52,12 +58,6 @@ uint32_t PlaySeed(uint32_t seed)
     std::printf("The run plays seed %u: %s=%u replays it\n", seed, SEED_VARIABLE, seed);
     std::fflush(stdout);
     return seed;
-}
-
-uint32_t ClockSeed()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 void PlayClockSeedUnlessChosen()

@@ -34,9 +34,8 @@ extern const char* const SEED_VARIABLE;
 // kept as the test's "seed" property. A value that is no seed fails the test
 // and the run plays `seed`.
 uint32_t PlaySeed(uint32_t seed);
-// A seed from the clock, for a run that meets a new town each time.
-uint32_t ClockSeed();
 // For the harness that starts the whole game: a test that chose no seed with
-// PlaySeed plays one from the clock, printed as PlaySeed prints it, so that
-// every whole-game run can be replayed.
+// PlaySeed plays one from the clock, so that it meets a new town each time,
+// printed as PlaySeed prints it, so that every whole-game run can be
+// replayed.
 void PlayClockSeedUnlessChosen();

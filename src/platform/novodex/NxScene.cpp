@@ -313,6 +313,8 @@ struct NxScene::World {
     // the last step touched.
     std::vector<btPersistentManifold> stepped;
     std::vector<uint64_t> steppedKeys;
+    // This step's touching manifolds, in Bullet's order, which the report keeps.
+    std::vector<const btPersistentManifold*> touching;
 };
 
 bool NxSceneDesc::isValid() const
@@ -335,6 +337,7 @@ NxScene::NxScene(NxPhysicsSDK& sdk, const NxSceneDesc& desc)
     m_ReportedPairs.reserve(CONTACT_PAIR_ROOM);
     m_pWorld->stepped.reserve(CONTACT_PAIR_ROOM);
     m_pWorld->steppedKeys.reserve(CONTACT_PAIR_ROOM);
+    m_pWorld->touching.reserve(CONTACT_PAIR_ROOM);
     m_GatheredManifolds.reserve(CONTACT_PAIR_ROOM);
     m_TouchingPairs.reserve(CONTACT_PAIR_ROOM);
     m_PreviousTouchingPairs.reserve(CONTACT_PAIR_ROOM);
@@ -624,22 +627,22 @@ void NxScene::keepTouchingManifolds()
         return;
     World& world = *m_pWorld;
     btCollisionDispatcher& dispatcher = world.dispatcher;
+    world.touching.clear();
     world.steppedKeys.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        if (IsReportable(manifold))
-            world.steppedKeys.push_back(ManifoldKey(manifold));
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (!IsReportable(*manifold))
+            continue;
+        world.touching.push_back(manifold);
+        world.steppedKeys.push_back(ManifoldKey(*manifold));
     }
     std::sort(world.steppedKeys.begin(), world.steppedKeys.end());
     const auto touchedNow = [&world](const btPersistentManifold& kept) {
         return std::binary_search(world.steppedKeys.begin(), world.steppedKeys.end(), ManifoldKey(kept));
     };
     world.stepped.erase(std::remove_if(world.stepped.begin(), world.stepped.end(), touchedNow), world.stepped.end());
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        if (IsReportable(manifold))
-            world.stepped.push_back(manifold);
-    }
+    for (const btPersistentManifold* manifold : world.touching)
+        world.stepped.push_back(*manifold);
 }
 
 NxU32 NxScene::pairEvents(const NxActor& actor0, const NxActor& actor1)
