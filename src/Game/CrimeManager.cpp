@@ -76,9 +76,12 @@ void CCrimeManager::ReadCrimeFile()
 {
     CScriptFile reader(CRIME_FILE);
     int selected = CRIME_STEAL_POLICE_CAR;
+    bool maximumRead = false;
+    bool maximumNoted = false;
     while (!reader.IsEndOfBuffer()) {
         if (reader.Match("MaxWantedLevel")) {
-            ReadMaxWantedLevel(reader);
+            maximumRead = true;
+            maximumNoted |= !ReadMaxWantedLevel(reader);
         } else if (reader.Match("CrimeType")) {
             selected = SelectRecord(reader.GetString());
         } else if (reader.Match("WantedAmount")) {
@@ -92,41 +95,48 @@ void CCrimeManager::ReadCrimeFile()
             reader.NextToken();
         }
     }
-    if (MaxWantedLevel >= MIN_WANTED_LEVEL)
+    LogMaximumUsed(maximumRead, maximumNoted);
+}
+
+// Said once the whole file is read, since a later line may still set the
+// maximum that a refused one left open: only where a line was refused or
+// cut down, or none was given, as the file alone would not tell.
+void CCrimeManager::LogMaximumUsed(bool read, bool noted)
+{
+    if (MaxWantedLevel >= MIN_WANTED_LEVEL) {
+        if (noted)
+            g_Log.Write("MaxWantedLevel " + DescribeLevel(MaxWantedLevel) + " used from " + CRIME_FILE);
         return;
+    }
     MaxWantedLevel = FALLBACK_MAX_WANTED_LEVEL;
-    g_Log.Write(std::string("No MaxWantedLevel in ") + CRIME_FILE + ", " + DescribeLevel(MaxWantedLevel) + " used");
+    const std::string none = read ? "No valid MaxWantedLevel in " : "No MaxWantedLevel in ";
+    g_Log.Write(none + CRIME_FILE + ", " + DescribeLevel(MaxWantedLevel) + " used");
 }
 
 // A maximum below 1 (or a word, which reads as 0) would let nobody be wanted, and the
 // pool counts its police by it: such a line is refused, and the maximum of an
-// earlier line holds, or without one the fallback.
-void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
+// earlier or a later line holds, or without one the fallback. False when the
+// line was refused or cut down, which the log notes.
+bool CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
 {
     const std::string written = reader.PeekString();
     const bool number = reader.PeekNumber();
     const float maximum = reader.GetFloat();
     const std::string line = "MaxWantedLevel " + written + " in " + CRIME_FILE;
     if (!number) {
-        RefuseMaxWantedLevel(line + " is not a number");
-        return;
+        g_Log.Write(line + " is not a number, refused");
+        return false;
     }
     if (maximum < MIN_WANTED_LEVEL) {
-        RefuseMaxWantedLevel(line + " is below 1");
-        return;
+        g_Log.Write(line + " is below 1, refused");
+        return false;
     }
     MaxWantedLevel = maximum;
     if (MaxWantedLevel <= MAX_WANTED_LEVEL_LIMIT)
-        return;
+        return true;
     MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
-    g_Log.Write(line + " is too large, " + DescribeLevel(MaxWantedLevel) + " used");
-}
-
-void CCrimeManager::RefuseMaxWantedLevel(const std::string& why)
-{
-    if (MaxWantedLevel < MIN_WANTED_LEVEL)
-        MaxWantedLevel = FALLBACK_MAX_WANTED_LEVEL;
-    g_Log.Write(why + ", refused, " + DescribeLevel(MaxWantedLevel) + " used");
+    g_Log.Write(line + " is too large, taken as " + DescribeLevel(MaxWantedLevel));
+    return false;
 }
 
 // A name the table lacks selects no record: the amount after it would

@@ -80,10 +80,12 @@ public:
 
 private:
     void ReadCrimeFile();
-    // The maximum, at most the largest level the game can count (logged).
-    void ReadMaxWantedLevel(CDataBuffer& reader);
-    // Logs why a maximum is refused and the one that is used instead.
-    void RefuseMaxWantedLevel(const std::string& why);
+    // The maximum, at most the largest level the game can count; false,
+    // logged, when the line is refused or cut down.
+    bool ReadMaxWantedLevel(CDataBuffer& reader);
+    // The fallback when no line gave a maximum; logs the maximum used when
+    // any line was refused or cut down, or none was given.
+    void LogMaximumUsed(bool read, bool noted);
     // The record a "CrimeType" name selects; -1, logged, for a name
     // the table lacks.
     static int SelectRecord(const std::string& name);

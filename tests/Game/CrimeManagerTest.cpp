@@ -1,5 +1,8 @@
 #include "Game/CrimeManager.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Actors/GameActor.h"
@@ -94,10 +97,10 @@ TEST(CrimeManager, InitReadsTheMaximumAndEachTypesAmountFromTheCrimeFile)
 // The maximum as the file writes it. One past the levels the game counts in
 // whole steps is taken as the largest it does; one below 1, by which nobody
 // could be wanted and the pool could not count its police, or one that is
-// not a number, is refused: an earlier line's maximum holds, or without one
-// the shipped 6, as for a file that has no such line. Each is logged naming
-// the file and the maximum used; a maximum above the player's cap of 10
-// still holds for others.
+// not a number, is refused: another line's maximum holds, or without one the
+// shipped 6, as for a file that has no such line. Each such line is logged
+// naming the file, and once the file is read, the maximum it plays by; a
+// maximum above the player's cap of 10 still holds for others.
 TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLogged)
 {
     TempDir dir;
@@ -106,36 +109,39 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
     CGameActor player;
     CGameActor* const previousPlayer = g_PlayerActor;
     g_PlayerActor = &player;
+    const std::string file = " in Scripts\\CrimeFile.txt";
+    const std::string used = " used from Scripts\\CrimeFile.txt";
+    const std::string noneValid = "No valid MaxWantedLevel in Scripts\\CrimeFile.txt, 6 used";
     const struct {
         const char* file;
         float read;
-        const char* logged;
+        std::vector<std::string> logged;
     } cases[] = {
-        {"MaxWantedLevel 6\nMaxWantedLevel 20\n", 20.0f, nullptr},
+        {"MaxWantedLevel 6\nMaxWantedLevel 20\n", 20.0f, {}},
         {"MaxWantedLevel 6\nMaxWantedLevel 4294967295\n", 16777216.0f,
-         "MaxWantedLevel 4294967295 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+         {"MaxWantedLevel 4294967295" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 1e30\n", 16777216.0f,
-         "MaxWantedLevel 1e30 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+         {"MaxWantedLevel 1e30" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 1e309\n", 16777216.0f,
-         "MaxWantedLevel 1e309 in Scripts\\CrimeFile.txt is too large, 16777216 used"},
+         {"MaxWantedLevel 1e309" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
+        {"MaxWantedLevel 1e30\nMaxWantedLevel 8\n", 8.0f,
+         {"MaxWantedLevel 1e30" + file + " is too large, taken as 16777216", "MaxWantedLevel 8" + used}},
         {"MaxWantedLevel 4\nMaxWantedLevel -1\n", 4.0f,
-         "MaxWantedLevel -1 in Scripts\\CrimeFile.txt is below 1, refused, 4 used"},
+         {"MaxWantedLevel -1" + file + " is below 1, refused", "MaxWantedLevel 4" + used}},
         {"MaxWantedLevel 4.5\nMaxWantedLevel 0\n", 4.5f,
-         "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 4.5 used"},
+         {"MaxWantedLevel 0" + file + " is below 1, refused", "MaxWantedLevel 4.5" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 0.99\n", 6.0f,
-         "MaxWantedLevel 0.99 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
+         {"MaxWantedLevel 0.99" + file + " is below 1, refused", "MaxWantedLevel 6" + used}},
         {"MaxWantedLevel 2\nMaxWantedLevel six\n", 2.0f,
-         "MaxWantedLevel six in Scripts\\CrimeFile.txt is not a number, refused, 2 used"},
-        {"MaxWantedLevel 0.5\n", 6.0f, "MaxWantedLevel 0.5 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
-        {"MaxWantedLevel -1\n", 6.0f, "MaxWantedLevel -1 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
-        {"MaxWantedLevel 0\n", 6.0f, "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
-        {"MaxWantedLevel nan\n", 6.0f,
-         "MaxWantedLevel nan in Scripts\\CrimeFile.txt is not a number, refused, 6 used"},
-        {"MaxWantedLevel inf\n", 6.0f,
-         "MaxWantedLevel inf in Scripts\\CrimeFile.txt is not a number, refused, 6 used"},
+         {"MaxWantedLevel six" + file + " is not a number, refused", "MaxWantedLevel 2" + used}},
         {"MaxWantedLevel 0\nMaxWantedLevel 3\n", 3.0f,
-         "MaxWantedLevel 0 in Scripts\\CrimeFile.txt is below 1, refused, 6 used"},
-        {"CrimeType Murder WantedAmount 2.5\n", 6.0f, "No MaxWantedLevel in Scripts\\CrimeFile.txt, 6 used"},
+         {"MaxWantedLevel 0" + file + " is below 1, refused", "MaxWantedLevel 3" + used}},
+        {"MaxWantedLevel 0.5\n", 6.0f, {"MaxWantedLevel 0.5" + file + " is below 1, refused", noneValid}},
+        {"MaxWantedLevel -1\n", 6.0f, {"MaxWantedLevel -1" + file + " is below 1, refused", noneValid}},
+        {"MaxWantedLevel 0\n", 6.0f, {"MaxWantedLevel 0" + file + " is below 1, refused", noneValid}},
+        {"MaxWantedLevel nan\n", 6.0f, {"MaxWantedLevel nan" + file + " is not a number, refused", noneValid}},
+        {"MaxWantedLevel inf\n", 6.0f, {"MaxWantedLevel inf" + file + " is not a number, refused", noneValid}},
+        {"CrimeType Murder WantedAmount 2.5\n", 6.0f, {"No MaxWantedLevel in Scripts\\CrimeFile.txt, 6 used"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -145,10 +151,15 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
         crimes.Init();
         EXPECT_EQ(c.read, crimes.MaxWantedLevel);
         const std::string log = dir.Read("log.txt").substr(logged);
-        if (c.logged == nullptr) {
+        if (c.logged.empty())
             EXPECT_EQ(std::string::npos, log.find("MaxWantedLevel")) << log;
-        } else {
-            EXPECT_NE(std::string::npos, log.find(std::string("] ") + c.logged + "\n")) << log;
+        // In the order the file is read: each line's fault, then what is used.
+        size_t from = 0;
+        for (const std::string& line : c.logged) {
+            from = log.find("] " + line + "\n", from);
+            EXPECT_NE(std::string::npos, from) << line << " in\n" << log;
+            if (from == std::string::npos)
+                break;
         }
     }
     g_PlayerActor = previousPlayer;
