@@ -15,6 +15,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "AI/AIController.h"
 #include "AI/AIControllerSet.h"
 #include "Actors/Car.h"
 #include "Actors/CarColorTable.h"
@@ -103,10 +104,8 @@ const CAIControllerSet* s_pSpawned = nullptr;
 
 D3DXVECTOR3 AgentPosition(const CAIControllerSet& agent)
 {
-    if (const CCar* car = agent.GetCar()) {
-        const D3DXMATRIX& world = car->m_Body.GetWorldMatrix();
-        return D3DXVECTOR3(world._41, world._42, world._43);
-    }
+    if (const CCar* car = agent.GetCar())
+        return CarPosition(*car);
     const CGameActor* actor = agent.GetActor();
     return actor != nullptr ? actor->m_Model.m_vPosition : D3DXVECTOR3(FLT_MAX, FLT_MAX, FLT_MAX);
 }
@@ -227,12 +226,18 @@ TEST(GameConsoleTest, TheGraveKeyOpensTheConsoleWhoseTypedLinesMoveThePlayerAndQ
 // The AI's runs take a steady frame, so that their seconds are the game's.
 const uint32_t STEADY_FRAME_MS = 20;
 const int STEADY_FRAMES_PER_SECOND = 1000 / STEADY_FRAME_MS;
-const int STEADY_LAST_FRAME = 60 * STEADY_FRAMES_PER_SECOND;
 
 // A car spawned from the console on road node 0 of the town, sent along
 // its lane to node 1 (then on to 2 and 3), then told to idle.
 const size_t ROUTE[] = {1, 2, 3};
 const D3DXVECTOR3 CAR_SPAWN(300.0f, 0.0f, 97.0f);
+// Once idle it coasts to rest, unless a car of the town's traffic runs into
+// it or drives on pressed against its side and drags it along: the idle car
+// is timed only while no car is this near (between the middles, a sedan's
+// length). The run waits long enough for a car that drags it off to go.
+const float TOUCHING_CAR_DISTANCE = 5.0f;
+const int UNTOUCHED_FRAMES_TO_REST = 20 * STEADY_FRAMES_PER_SECOND;
+const int TRAFFIC_LAST_FRAME = 120 * STEADY_FRAMES_PER_SECOND;
 
 struct Traffic {
     // The frame the car was sent off, and the frame it passed the route's end.
@@ -240,6 +245,8 @@ struct Traffic {
     int passedAt = 0;
     int idleAt = 0;
     int restingAt = 0;
+    // Frames from the idle to rest in which no other car touched it.
+    int untouchedFrames = 0;
     std::vector<size_t> passed;
     const cRoadnode* heading = nullptr;
 };
@@ -252,6 +259,18 @@ size_t RoadIndex(const cRoadnode* node)
         if (g_RoadNodes.GetNode(n) == node)
             return n;
     return g_RoadNodes.GetNodeCount();
+}
+
+// Another car close enough to be touching it, from behind or beside.
+bool AnotherCarTouches(const CCar& car)
+{
+    const D3DXVECTOR3 at = CarPosition(car);
+    for (const CCar* other : g_pLevel->GetActiveCars()) {
+        const D3DXVECTOR3 gap = CarPosition(*other) - at;
+        if (other != &car && D3DXVec3LengthSq(&gap) < TOUCHING_CAR_DISTANCE * TOUCHING_CAR_DISTANCE)
+            return true;
+    }
+    return false;
 }
 
 // The nodes the console's car has driven past, in order; true once it rests.
@@ -276,14 +295,18 @@ bool FollowSpawnedCar()
     }
     if (s_Traffic.idleAt == 0 && Printed("****State Set to IDLE**"))
         s_Traffic.idleAt = s_Seen.frame;
-    if (s_Traffic.idleAt != 0 && s_Traffic.restingAt == 0 && std::fabs(agent.GetCar()->GetForwardSpeed()) < 1.0f)
+    if (s_Traffic.idleAt == 0 || s_Traffic.restingAt != 0)
+        return s_Traffic.restingAt != 0;
+    if (std::fabs(agent.GetCar()->GetForwardSpeed()) < 1.0f)
         s_Traffic.restingAt = s_Seen.frame;
+    else if (!AnotherCarTouches(*agent.GetCar()))
+        ++s_Traffic.untouchedFrames;
     return s_Traffic.restingAt != 0;
 }
 
 // One steady frame of play with what the console typed; the game closes
 // once `watch` has seen enough, or at the last frame.
-int SteadyFrame(bool (*watch)())
+int SteadyFrame(bool (*watch)(), int lastFrame)
 {
     ++s_Seen.frame;
     SetFrameTime(STEADY_FRAME_MS);
@@ -291,14 +314,14 @@ int SteadyFrame(bool (*watch)())
         EnterPlay();
     Type();
     InGameState();
-    if (watch() || s_Seen.frame == STEADY_LAST_FRAME)
+    if (watch() || s_Seen.frame == lastFrame)
         PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
     return 1;
 }
 
 int TrafficPlay()
 {
-    return SteadyFrame(FollowSpawnedCar);
+    return SteadyFrame(FollowSpawnedCar, TRAFFIC_LAST_FRAME);
 }
 
 TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
@@ -315,8 +338,7 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
     EXPECT_LE(s_Traffic.passedAt - s_Traffic.sentAt, 20 * STEADY_FRAMES_PER_SECOND) << "within 20 s";
     ASSERT_NE(0, s_Traffic.idleAt);
     ASSERT_NE(0, s_Traffic.restingAt) << "below 1 m/s";
-    // The town's traffic about it may nudge it on as it slows.
-    EXPECT_LE(s_Traffic.restingAt - s_Traffic.idleAt, 20 * STEADY_FRAMES_PER_SECOND);
+    EXPECT_LE(s_Traffic.untouchedFrames, UNTOUCHED_FRAMES_TO_REST) << "within 20 s while no car pushed it on";
 }
 
 // A pedestrian spawned from the console on sidewalk node 21, a corner of
@@ -325,12 +347,45 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 // linked node and walked toward it a while, the player, given the pistol,
 // fires from 10 units ahead of it, facing away: it runs from the shot
 // toward the node it came from until its delay ends, then walks again.
+//
+// A car of the town's traffic may come at it on its way, and its dive and
+// getting up last longer than the delay: such a run shows nothing of the
+// flight. The player then waits until it walks on and fires again, as
+// often as MAX_SHOTS, and the flight is judged on the first run it made on
+// its feet from the shot to the delay's end.
 const size_t PED_START = 21;
 const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
 const float SHOT_DISTANCE = 10.0f;
+// It walks this long toward its node before each shot.
+const int WALK_BEFORE_SHOT_FRAMES = 2 * STEADY_FRAMES_PER_SECOND;
+const int MAX_SHOTS = 4;
+// A shot alarms it within this many frames.
+const int ALARM_FRAMES = STEADY_FRAMES_PER_SECOND;
+// Room for every shot: a dive and getting up take about 17 s, the walk on
+// before the next shot a few more.
+const int PED_LAST_FRAME = 120 * STEADY_FRAMES_PER_SECOND;
 // The controller's Walk action.
 const int WALK_ACTION = 10;
+
+// One shot and the run from it.
+struct Shot {
+    int firedAt = 0;
+    // The node it walked to and the one it came from when the shot was fired.
+    const cSidewalknode* walkingTo = nullptr;
+    const cSidewalknode* cameFrom = nullptr;
+    int alarmedAt = 0;
+    bool fleeingToCameFrom = false;
+    int delayEndedAt = 0;
+    int framesWalkHeldInDelay = 0;
+    // Frames of the delay it spent diving or getting up from a dive.
+    int framesDownInDelay = 0;
+    float runDistance = 0.0f;
+    int runFrames = 0;
+    int walkingAgainAt = 0;
+
+    bool OnItsFeetThroughout() const { return delayEndedAt != 0 && framesDownInDelay == 0; }
+};
 
 struct Pedestrian {
     bool goalTwoLinksAway = false;
@@ -340,14 +395,10 @@ struct Pedestrian {
     const cSidewalknode* chosen = nullptr;
     bool chosenLinked = false;
     float goalDistanceSq = 0.0f;
-    int firedAt = 0;
-    int alarmedAt = 0;
-    bool fleeingToGoal = false;
-    int delayEndedAt = 0;
-    int walkingAgainAt = 0;
-    int framesWalkHeldInDelay = 0;
-    float runDistance = 0.0f;
-    int runFrames = 0;
+    // Frames it walked since it chose its node or walked again after a shot.
+    int walkedFrames = 0;
+    int shotFrame = 0;
+    std::vector<Shot> shots;
     D3DXVECTOR3 last{0.0f, 0.0f, 0.0f};
 };
 
@@ -390,50 +441,110 @@ void ArmPlayer(const D3DXVECTOR3& at, const D3DXVECTOR3& facing)
     player.PickUpWeapon(std::make_unique<CWeapon>(g_Pistol));
 }
 
-// The shot, once the pedestrian has walked a while toward the node it chose.
-void FireAtDistance(const CGameActor& actor)
+bool IsDown(int state)
 {
-    const int walked = s_Seen.frame - s_Ped.reachedAt;
-    if (walked == 2 * STEADY_FRAMES_PER_SECOND) {
+    return state == CNormalPedController::STATE_TURNING_THEN_DIVING ||
+           state == CNormalPedController::STATE_DIVING || state == CNormalPedController::STATE_GETTING_UP;
+}
+
+// Whether the player may fire again: before the first shot, or once the run
+// from the last one is over and a dive took part of it.
+bool MayFireAgain()
+{
+    if (s_Ped.shots.empty())
+        return true;
+    const Shot& last = s_Ped.shots.back();
+    return last.walkingAgainAt != 0 && !last.OnItsFeetThroughout() &&
+           s_Ped.shots.size() < static_cast<size_t>(MAX_SHOTS);
+}
+
+// The shot, once the pedestrian has walked a while toward its node: the
+// player stands 10 units ahead of it on its way and fires facing away.
+void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
+{
+    if (s_Ped.shotFrame == 0 && MayFireAgain()) {
+        const bool walking = walker.GetState() == CNormalPedController::STATE_WALKING && walker.GetDelay() <= 0.0f;
+        s_Ped.walkedFrames = walking ? s_Ped.walkedFrames + 1 : s_Ped.walkedFrames;
+        if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
+            return;
         const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
-        D3DXVECTOR3 toward = *s_Ped.chosen->GetPosition() - at;
+        D3DXVECTOR3 toward = *walker.GetSidewalkNode()->GetPosition() - at;
         toward.y = 0.0f;
         D3DXVec3Normalize(&toward, &toward);
         ArmPlayer(at + toward * SHOT_DISTANCE + D3DXVECTOR3(0.0f, 0.5f, 0.0f), toward);
-        s_Ped.firedAt = s_Seen.frame;
+        Shot shot;
+        shot.firedAt = s_Seen.frame;
+        shot.walkingTo = walker.GetSidewalkNode();
+        shot.cameFrom = walker.GetPreviousSidewalkNode();
+        s_Ped.shots.push_back(shot);
+        s_Ped.shotFrame = s_Seen.frame;
+        s_Ped.walkedFrames = 0;
+        return;
     }
-    if (walked == 2 * STEADY_FRAMES_PER_SECOND + 2)
+    if (s_Ped.shotFrame == 0)
+        return;
+    const int sinceShot = s_Seen.frame - s_Ped.shotFrame;
+    if (sinceShot == 2)
         PushButton(SDL_BUTTON_LEFT, true);
-    if (walked == 2 * STEADY_FRAMES_PER_SECOND + 8)
+    if (sinceShot == 8) {
         PushButton(SDL_BUTTON_LEFT, false);
+        s_Ped.shotFrame = 0;
+    }
 }
 
-// How the run from the shot goes, frame by frame.
+// How the run from the last shot goes, frame by frame.
 void FollowRun(const CNormalPedController& walker, const D3DXVECTOR3& at)
 {
+    if (s_Ped.shots.empty())
+        return;
+    Shot& shot = s_Ped.shots.back();
     const bool walkHeld = walker.GetActionCounters()[WALK_ACTION] != 0;
-    if (s_Ped.alarmedAt == 0 && walker.GetDelay() > 0.0f) {
-        s_Ped.alarmedAt = s_Seen.frame;
-        s_Ped.fleeingToGoal = walker.GetSidewalkNode() == g_SidewalkNodes.GetNode(PED_GOAL);
-    } else if (s_Ped.alarmedAt != 0 && s_Ped.delayEndedAt == 0) {
-        // Its pace is taken on its feet: it turns on the spot first, and a
-        // car of the town's traffic coming at it makes it dive.
+    if (shot.alarmedAt == 0 && walker.GetDelay() > 0.0f) {
+        shot.alarmedAt = s_Seen.frame;
+        shot.fleeingToCameFrom = walker.GetSidewalkNode() == shot.cameFrom;
+    } else if (shot.alarmedAt != 0 && shot.delayEndedAt == 0) {
+        // Its pace is taken on its feet: it turns on the spot first.
         if (walker.GetState() == CNormalPedController::STATE_WALKING) {
-            s_Ped.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
-            ++s_Ped.runFrames;
+            shot.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
+            ++shot.runFrames;
         }
+        if (IsDown(walker.GetState()))
+            ++shot.framesDownInDelay;
         // The update that ran the delay out walks already.
         if (walker.GetDelay() <= 0.0f)
-            s_Ped.delayEndedAt = s_Seen.frame;
+            shot.delayEndedAt = s_Seen.frame;
         else if (walkHeld)
-            ++s_Ped.framesWalkHeldInDelay;
-    } else if (s_Ped.delayEndedAt != 0 && s_Ped.walkingAgainAt == 0 && walkHeld) {
-        s_Ped.walkingAgainAt = s_Seen.frame;
+            ++shot.framesWalkHeldInDelay;
+    } else if (shot.delayEndedAt != 0 && shot.walkingAgainAt == 0 && walkHeld) {
+        shot.walkingAgainAt = s_Seen.frame;
     }
 }
 
-// The pedestrian's way to node 23, its choice there and its run; true once
-// it walks again after the run, or could not have.
+// Once it walks again after the last shot it may be given, or when a shot
+// has not alarmed it within the time it is given.
+bool RunsOver()
+{
+    if (s_Ped.shots.empty())
+        return false;
+    const Shot& last = s_Ped.shots.back();
+    if (last.alarmedAt == 0)
+        return s_Seen.frame - last.firedAt > ALARM_FRAMES;
+    return last.walkingAgainAt != 0 && !MayFireAgain();
+}
+
+// The run that shows the flight: the first made on its feet from the shot
+// to the delay's end; null when no shot gave one.
+const Shot* RunOnItsFeet()
+{
+    for (const Shot& shot : s_Ped.shots)
+        if (shot.OnItsFeetThroughout())
+            return &shot;
+    return nullptr;
+}
+
+// The pedestrian's way to node 23, its choice there and its runs; true once
+// it walks again after a run on its feet, after the last shot, or could not
+// have reached node 23.
 bool FollowSpawnedPedestrian()
 {
     const CAIControllerSet* spawned = SpawnedAgent(PED_SPAWN);
@@ -458,22 +569,23 @@ bool FollowSpawnedPedestrian()
         s_Ped.goalDistanceSq = GroundDistanceSq(at, SidewalkPosition(PED_GOAL));
     }
     if (s_Ped.chosen != nullptr) {
-        FireAtDistance(*actor);
+        FireAfterAWalk(*walker, *actor);
         FollowRun(*walker, at);
     }
     s_Ped.last = at;
-    return s_Ped.walkingAgainAt != 0 || (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 &&
-                                         s_Seen.frame - s_Ped.sentAt > 20 * STEADY_FRAMES_PER_SECOND);
+    return RunsOver() ||
+           (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && s_Seen.frame - s_Ped.sentAt > 20 * STEADY_FRAMES_PER_SECOND);
 }
 
 int PedestrianPlay()
 {
-    return SteadyFrame(FollowSpawnedPedestrian);
+    return SteadyFrame(FollowSpawnedPedestrian, PED_LAST_FRAME);
 }
 
 TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromAShot)
 {
     s_Ped = Pedestrian();
+    s_Ped.shots.reserve(MAX_SHOTS);
     s_pSpawned = nullptr;
     EXPECT_EQ(0, PlayTyping({"set ai spawn ped lizard 387 0 197", "set ai ped goto node 23"}, PedestrianPlay,
                             /*closeConsole=*/true));
@@ -485,16 +597,23 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
     EXPECT_LE(s_Ped.goalDistanceSq, CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ);
     EXPECT_TRUE(s_Ped.chosenLinked) << "it chose a linked node";
 
-    ASSERT_NE(0, s_Ped.firedAt);
-    ASSERT_NE(0, s_Ped.alarmedAt) << "the shot alarmed it";
-    EXPECT_LE(s_Ped.alarmedAt - s_Ped.firedAt, STEADY_FRAMES_PER_SECOND);
-    EXPECT_TRUE(s_Ped.fleeingToGoal) << "back to the node leading away from the shot";
-    ASSERT_NE(0, s_Ped.delayEndedAt);
-    EXPECT_EQ(0, s_Ped.framesWalkHeldInDelay) << "it ran, never walked, while the delay ran";
-    ASSERT_GT(s_Ped.runFrames, STEADY_FRAMES_PER_SECOND / 2) << "it ran for a while";
-    const float seconds = static_cast<float>(s_Ped.runFrames) / STEADY_FRAMES_PER_SECOND;
-    EXPECT_GT(s_Ped.runDistance / seconds, s_Ped.walkSpeed) << "faster than it walks";
-    EXPECT_NE(0, s_Ped.walkingAgainAt) << "it walks once the delay has ended";
+    ASSERT_FALSE(s_Ped.shots.empty());
+    EXPECT_EQ(s_Ped.chosen, s_Ped.shots.front().walkingTo) << "the first shot met it on its way from node 23";
+    for (const Shot& shot : s_Ped.shots) {
+        SCOPED_TRACE("the shot at frame " + std::to_string(shot.firedAt));
+        ASSERT_NE(0, shot.alarmedAt) << "the shot alarmed it";
+        EXPECT_LE(shot.alarmedAt - shot.firedAt, ALARM_FRAMES);
+        ASSERT_NE(0, shot.delayEndedAt);
+        EXPECT_EQ(0, shot.framesWalkHeldInDelay) << "it ran, never walked, while the delay ran";
+        EXPECT_NE(0, shot.walkingAgainAt) << "it walks once the delay has ended";
+    }
+    const Shot* run = RunOnItsFeet();
+    ASSERT_NE(nullptr, run) << "in " << MAX_SHOTS << " shots, a run no car made it dive from";
+    SCOPED_TRACE("the run on its feet from the shot at frame " + std::to_string(run->firedAt));
+    EXPECT_TRUE(run->fleeingToCameFrom) << "back to the node leading away from the shot";
+    ASSERT_GT(run->runFrames, STEADY_FRAMES_PER_SECOND / 2) << "it ran for a while";
+    const float seconds = static_cast<float>(run->runFrames) / STEADY_FRAMES_PER_SECOND;
+    EXPECT_GT(run->runDistance / seconds, s_Ped.walkSpeed) << "faster than it walks";
 }
 
 } // namespace
