@@ -49,7 +49,7 @@ int Frames(float seconds)
 }
 
 // A game whose stages never end is closed after this many frames of play.
-const int LAST_FRAME = Frames(200.0f);
+const int LAST_FRAME = Frames(240.0f);
 const int MENU_FRAMES = Frames(10.0f);
 // A click or a key, as a hand makes it.
 const int PRESS_FRAMES = 6;
@@ -313,12 +313,15 @@ struct Trip {
 D3DXVECTOR3 s_From{0.0f, 0.0f, 0.0f};
 int s_ArrivedAt = -1;
 
-PlayStage Leave()
+// The player leaves once some of the pool's agents are about him to leave
+// behind: they come and go, and at times none is near.
+PlayStage Leave(Trip& trip)
 {
-    return Watched(1, [](int) {
+    return Watched(Frames(20.0f), [&trip](int) {
         s_From = GameProbe::PlayerPosition();
         s_ArrivedAt = -1;
-        return true;
+        trip.leftBehind = AgentsNear(s_From);
+        return trip.leftBehind > 0;
     });
 }
 
@@ -326,8 +329,6 @@ PlayStage Leave()
 PlayStage Stay(const D3DXVECTOR3& to, Trip& trip)
 {
     return Watched(Frames(20.0f), [to, &trip](int frame) {
-        if (frame == 0)
-            trip.leftBehind = AgentsNear(s_From);
         if (s_ArrivedAt < 0 && GroundDistance(GameProbe::PlayerPosition(), to) < ARRIVED)
             s_ArrivedAt = frame;
         if (s_ArrivedAt < 0 || frame - s_ArrivedAt < Frames(5.0f))
@@ -557,10 +558,10 @@ const std::vector<PlayStage>& Stages()
         Watched(Frames(1.0f) + 1, NoteStart),
         Typed(TO_SQUARE),
         Watched(Frames(40.0f), Populate),
-        Leave(),
+        Leave(s_ToStartArea),
         Typed(TO_START_AREA),
         Stay(START_AREA, s_ToStartArea),
-        Leave(),
+        Leave(s_BackToSquare),
         Typed(TO_SQUARE),
         Stay(SQUARE, s_BackToSquare),
         Watched(Frames(20.0f), ShootNearWalker),
