@@ -51,7 +51,9 @@ const char* const WIN_TEXT = "You Win!!";
 // The game's draws, the same each run: the table is filled before the game
 // starts. With this seed the blast takes a passing car with the target, the
 // player is wanted enough for the police, and an officer drives after him
-// and runs him down the getaway shooting while the chaser hunts him.
+// and runs him down the getaway shooting while the chaser hunts him. Only
+// the police need this seed: on another the run is won all the same, but
+// no car may be passing when the charge blows, and then no police come.
 const uint32_t SEED = 25;
 
 // The run's start circle and the C4 lying at its first checkpoint.

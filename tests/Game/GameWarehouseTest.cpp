@@ -57,7 +57,11 @@ const int LAST_FRAME = 230 * FRAMES_PER_SECOND;
 const char* const WAREHOUSE = "4";
 enum { ROW_POSITION = 3 };
 // The game's draws (traffic, pedestrians, the police's coming), the same
-// each run: the table is filled before the game starts.
+// each run: the table is filled before the game starts. With this seed the
+// police the kills bring reach the player in cover and fire at him for a
+// while; only that needs it: on another the fight is won and the police
+// come all the same, but they may not get a shot at him before the run's
+// time is up.
 const uint32_t SEED = 4;
 
 // The start circle at the gap; the cover behind the wall west of the gap,
