@@ -357,6 +357,11 @@ const size_t PED_START = 21;
 const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
 const float SHOT_DISTANCE = 10.0f;
+// It reaches node 23 within WALK_TO_GOAL_FRAMES, and DIVE_FRAMES more for
+// each car it dives from on the way: the dive, getting up and the walk back
+// to where it took off.
+const int WALK_TO_GOAL_FRAMES = 20 * STEADY_FRAMES_PER_SECOND;
+const int DIVE_FRAMES = 30 * STEADY_FRAMES_PER_SECOND;
 // It walks this long toward its node before each shot.
 const int WALK_BEFORE_SHOT_FRAMES = 2 * STEADY_FRAMES_PER_SECOND;
 const int MAX_SHOTS = 4;
@@ -392,6 +397,8 @@ struct Pedestrian {
     float walkSpeed = 0.0f;
     int sentAt = 0;
     int reachedAt = 0;
+    int divesOnTheWay = 0;
+    int state = CNormalPedController::STATE_IDLE;
     const cSidewalknode* chosen = nullptr;
     bool chosenLinked = false;
     float goalDistanceSq = 0.0f;
@@ -532,6 +539,11 @@ bool RunsOver()
     return last.walkingAgainAt != 0 && !MayFireAgain();
 }
 
+int FramesToReachTheGoal()
+{
+    return WALK_TO_GOAL_FRAMES + s_Ped.divesOnTheWay * DIVE_FRAMES;
+}
+
 // The run that shows the flight: the first made on its feet from the shot
 // to the delay's end; null when no shot gave one.
 const Shot* RunOnItsFeet()
@@ -562,6 +574,11 @@ bool FollowSpawnedPedestrian()
         s_Ped.goalTwoLinksAway = TwoLinksAway(*g_SidewalkNodes.GetNode(PED_START), goal);
         s_Ped.walkSpeed = actor->m_fWalkSpeed;
     }
+    const int state = walker->GetState();
+    if (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && state != s_Ped.state &&
+        state == CNormalPedController::STATE_TURNING_THEN_DIVING)
+        ++s_Ped.divesOnTheWay;
+    s_Ped.state = state;
     if (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && walker->GetSidewalkNode() != goal) {
         s_Ped.reachedAt = s_Seen.frame;
         s_Ped.chosen = walker->GetSidewalkNode();
@@ -574,7 +591,7 @@ bool FollowSpawnedPedestrian()
     }
     s_Ped.last = at;
     return RunsOver() ||
-           (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && s_Seen.frame - s_Ped.sentAt > 20 * STEADY_FRAMES_PER_SECOND);
+           (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && s_Seen.frame - s_Ped.sentAt > FramesToReachTheGoal());
 }
 
 int PedestrianPlay()
@@ -593,7 +610,8 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
     ASSERT_NE(0, s_Ped.sentAt) << "the pedestrian was sent to node 23";
     EXPECT_TRUE(s_Ped.goalTwoLinksAway) << "a neighbour's neighbour of node 21";
     ASSERT_NE(0, s_Ped.reachedAt) << "and reached it";
-    EXPECT_LE(s_Ped.reachedAt - s_Ped.sentAt, 20 * STEADY_FRAMES_PER_SECOND) << "within 20 s";
+    EXPECT_LE(s_Ped.reachedAt - s_Ped.sentAt, FramesToReachTheGoal())
+        << "within 20 s, and 30 s more for each of its " << s_Ped.divesOnTheWay << " dives on the way";
     EXPECT_LE(s_Ped.goalDistanceSq, CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ);
     EXPECT_TRUE(s_Ped.chosenLinked) << "it chose a linked node";
 
