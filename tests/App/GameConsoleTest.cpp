@@ -404,7 +404,6 @@ struct Pedestrian {
     float goalDistanceSq = 0.0f;
     // Frames it walked since it chose its node or walked again after a shot.
     int walkedFrames = 0;
-    int shotFrame = 0;
     std::vector<Shot> shots;
     D3DXVECTOR3 last{0.0f, 0.0f, 0.0f};
 };
@@ -465,38 +464,40 @@ bool MayFireAgain()
            s_Ped.shots.size() < static_cast<size_t>(MAX_SHOTS);
 }
 
+// The left button held a few frames from just after the shot's frame.
+void PullTheTrigger()
+{
+    if (s_Ped.shots.empty())
+        return;
+    const int sinceShot = s_Seen.frame - s_Ped.shots.back().firedAt;
+    if (sinceShot == 2)
+        PushButton(SDL_BUTTON_LEFT, true);
+    if (sinceShot == 8)
+        PushButton(SDL_BUTTON_LEFT, false);
+}
+
 // The shot, once the pedestrian has walked a while toward its node: the
 // player stands 10 units ahead of it on its way and fires facing away.
 void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
 {
-    if (s_Ped.shotFrame == 0 && MayFireAgain()) {
-        const bool walking = walker.GetState() == CNormalPedController::STATE_WALKING && walker.GetDelay() <= 0.0f;
-        s_Ped.walkedFrames = walking ? s_Ped.walkedFrames + 1 : s_Ped.walkedFrames;
-        if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
-            return;
-        const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
-        D3DXVECTOR3 toward = *walker.GetSidewalkNode()->GetPosition() - at;
-        toward.y = 0.0f;
-        D3DXVec3Normalize(&toward, &toward);
-        ArmPlayer(at + toward * SHOT_DISTANCE + D3DXVECTOR3(0.0f, 0.5f, 0.0f), toward);
-        Shot shot;
-        shot.firedAt = s_Seen.frame;
-        shot.walkingTo = walker.GetSidewalkNode();
-        shot.cameFrom = walker.GetPreviousSidewalkNode();
-        s_Ped.shots.push_back(shot);
-        s_Ped.shotFrame = s_Seen.frame;
-        s_Ped.walkedFrames = 0;
+    PullTheTrigger();
+    if (!MayFireAgain())
         return;
-    }
-    if (s_Ped.shotFrame == 0)
+    const bool walking = walker.GetState() == CNormalPedController::STATE_WALKING && walker.GetDelay() <= 0.0f;
+    s_Ped.walkedFrames = walking ? s_Ped.walkedFrames + 1 : s_Ped.walkedFrames;
+    if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
         return;
-    const int sinceShot = s_Seen.frame - s_Ped.shotFrame;
-    if (sinceShot == 2)
-        PushButton(SDL_BUTTON_LEFT, true);
-    if (sinceShot == 8) {
-        PushButton(SDL_BUTTON_LEFT, false);
-        s_Ped.shotFrame = 0;
-    }
+    const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
+    D3DXVECTOR3 toward = *walker.GetSidewalkNode()->GetPosition() - at;
+    toward.y = 0.0f;
+    D3DXVec3Normalize(&toward, &toward);
+    ArmPlayer(at + toward * SHOT_DISTANCE + D3DXVECTOR3(0.0f, 0.5f, 0.0f), toward);
+    Shot shot;
+    shot.firedAt = s_Seen.frame;
+    shot.walkingTo = walker.GetSidewalkNode();
+    shot.cameFrom = walker.GetPreviousSidewalkNode();
+    s_Ped.shots.push_back(shot);
+    s_Ped.walkedFrames = 0;
 }
 
 // How the run from the last shot goes, frame by frame.
