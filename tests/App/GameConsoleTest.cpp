@@ -31,6 +31,7 @@
 #include "Menu/MenuManager.h"
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
+#include "support/GameProbe.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
 
@@ -350,13 +351,16 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 //
 // A car of the town's traffic may come at it on its way, and its dive and
 // getting up last longer than the delay: such a run shows nothing of the
-// flight. The player then waits until it walks on and fires again, as
-// often as MAX_SHOTS, and the flight is judged on the first run it made on
-// its feet from the shot to the delay's end.
+// flight. The player then waits until it walks on, with no wall between it
+// and the node it would run back to, and fires again, as often as
+// MAX_SHOTS; the flight is judged on the first run it made on its feet from
+// the shot to the delay's end.
 const size_t PED_START = 21;
 const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
 const float SHOT_DISTANCE = 10.0f;
+// Above the ground it walks on, where a wall would stop it.
+const float WAIST_HEIGHT = 1.0f;
 // It reaches node 23 within WALK_TO_GOAL_FRAMES, and DIVE_FRAMES more for
 // each car it dives from on the way: the dive, getting up and the walk back
 // to where it took off.
@@ -476,6 +480,18 @@ void PullTheTrigger()
         PushButton(SDL_BUTTON_LEFT, false);
 }
 
+// No wall of the level stands between it and the node it came from, the
+// way it runs from a shot: a dive can leave it where a building blocks the
+// way back.
+bool WayBackIsOpen(const CNormalPedController& walker, const D3DXVECTOR3& at)
+{
+    const cSidewalknode* cameFrom = walker.GetPreviousSidewalkNode();
+    if (cameFrom == nullptr)
+        return false;
+    const D3DXVECTOR3 waist(0.0f, WAIST_HEIGHT, 0.0f);
+    return !GameProbe::BehindAWall(at + waist, *cameFrom->GetPosition() + waist);
+}
+
 // The shot, once the pedestrian has walked a while toward its node: the
 // player stands 10 units ahead of it on its way and fires facing away.
 void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
@@ -488,6 +504,8 @@ void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
     if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
         return;
     const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
+    if (!WayBackIsOpen(walker, at))
+        return;
     D3DXVECTOR3 toward = *walker.GetSidewalkNode()->GetPosition() - at;
     toward.y = 0.0f;
     D3DXVec3Normalize(&toward, &toward);

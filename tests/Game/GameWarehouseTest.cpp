@@ -378,18 +378,6 @@ std::vector<PlayStage> FightStages()
     return stages;
 }
 
-// A wall of the level stands between `from` and `to`.
-bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
-{
-    const NxU32 wallGroups = 2;
-    const D3DXVECTOR3 line = to - from;
-    D3DXVECTOR3 unit;
-    D3DXVec3Normalize(&unit, &line);
-    NxRaycastHit hit;
-    return g_Physics.GetScene()->raycastClosestShape(NxRay(ToNxVec3(from), ToNxVec3(unit)), NX_ALL_SHAPES, hit,
-                                                     wallGroups, D3DXVec3Length(&line)) != nullptr;
-}
-
 // Where a weapon lies: its place in the town.
 D3DXVECTOR3 LyingAt(const CWeapon& weapon)
 {
@@ -418,7 +406,7 @@ bool ClickRetry(int frame)
     s_Seen.armedAfterRetry = g_PlayerActor->GetCurrentWeapon() != nullptr;
     const CWeapon* pistol = NearestLyingPistol();
     s_Seen.pistolFromStart = pistol != nullptr ? GroundDistance(LyingAt(*pistol), WAREHOUSE_START) : -1.0f;
-    s_Seen.pistolCovered = pistol != nullptr && BehindAWall(INSIDE_THE_GAP, LyingAt(*pistol));
+    s_Seen.pistolCovered = pistol != nullptr && GameProbe::BehindAWall(INSIDE_THE_GAP, LyingAt(*pistol));
     return true;
 }
 

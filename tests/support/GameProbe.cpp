@@ -14,7 +14,10 @@
 #include "Level/Level.h"
 #include "Level/Node.h"
 #include "Level/Sidewalk.h"
+#include "Physics/Physics.h"
+#include "Physics/PhysicsMath.h"
 #include "platform/novodex/NxActor.h"
+#include "platform/novodex/NxScene.h"
 
 namespace {
 
@@ -217,6 +220,19 @@ float DistanceToRoadLink(const D3DXVECTOR3& point)
 float DistanceToSidewalkLink(const D3DXVECTOR3& point)
 {
     return DistanceToLink(g_SidewalkNodes, point);
+}
+
+bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+{
+    const NxScene* scene = g_Physics.GetScene();
+    const D3DXVECTOR3 line = to - from;
+    const float length = D3DXVec3Length(&line);
+    if (scene == nullptr || length <= 0.0f)
+        return false;
+    const NxU32 wallGroups = 1 << 1;
+    NxRaycastHit hit;
+    return scene->raycastClosestShape(NxRay(ToNxVec3(from), ToNxVec3(line / length)), NX_ALL_SHAPES, hit, wallGroups,
+                                      length) != nullptr;
 }
 
 } // namespace GameProbe

@@ -82,6 +82,9 @@ bool Printed(const std::string& line);
 float DistanceToRoadLink(const D3DXVECTOR3& point);
 float DistanceToSidewalkLink(const D3DXVECTOR3& point);
 
+// A wall of the level (a building, a fence) stands between `from` and `to`.
+bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+
 } // namespace GameProbe
 
 // The police's answer to the player's crimes, looked at once a frame: the
