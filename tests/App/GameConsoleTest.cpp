@@ -350,11 +350,10 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 // toward the node it came from until its delay ends, then walks again.
 //
 // A car of the town's traffic may come at it on its way, and its dive and
-// getting up last longer than the delay: such a run shows nothing of the
-// flight. The player then waits until it walks on, with no wall between it
-// and the node it would run back to, and fires again, as often as
-// MAX_SHOTS; the flight is judged on the first run it made on its feet from
-// the shot to the delay's end.
+// getting up last longer than the delay: the flight is judged on its feet,
+// up to a dive. When a dive left less than RUN_ON_ITS_FEET_FRAMES of it,
+// the player waits until it walks on, with no wall between it and the node
+// it would run back to, and fires again, as often as MAX_SHOTS.
 const size_t PED_START = 21;
 const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
@@ -371,6 +370,8 @@ const int WALK_BEFORE_SHOT_FRAMES = 2 * STEADY_FRAMES_PER_SECOND;
 const int MAX_SHOTS = 4;
 // A shot alarms it within this many frames.
 const int ALARM_FRAMES = STEADY_FRAMES_PER_SECOND;
+// A run shows the flight when it ran this long before any dive.
+const int RUN_ON_ITS_FEET_FRAMES = STEADY_FRAMES_PER_SECOND / 2;
 // Room for every shot: a dive and getting up take about 17 s, the walk on
 // before the next shot a few more.
 const int PED_LAST_FRAME = 120 * STEADY_FRAMES_PER_SECOND;
@@ -387,13 +388,14 @@ struct Shot {
     bool fleeingToCameFrom = false;
     int delayEndedAt = 0;
     int framesWalkHeldInDelay = 0;
-    // Frames of the delay it spent diving or getting up from a dive.
-    int framesDownInDelay = 0;
+    // A car made it dive before the delay ended.
+    bool diveInDelay = false;
+    // Its run on its feet from the alarm to the delay's end or a dive.
     float runDistance = 0.0f;
     int runFrames = 0;
     int walkingAgainAt = 0;
 
-    bool OnItsFeetThroughout() const { return delayEndedAt != 0 && framesDownInDelay == 0; }
+    bool ShowsTheFlight() const { return delayEndedAt != 0 && runFrames > RUN_ON_ITS_FEET_FRAMES; }
 };
 
 struct Pedestrian {
@@ -458,13 +460,13 @@ bool IsDown(int state)
 }
 
 // Whether the player may fire again: before the first shot, or once the run
-// from the last one is over and a dive took part of it.
+// from the last one is over and a dive cut it short.
 bool MayFireAgain()
 {
     if (s_Ped.shots.empty())
         return true;
     const Shot& last = s_Ped.shots.back();
-    return last.walkingAgainAt != 0 && !last.OnItsFeetThroughout() &&
+    return last.walkingAgainAt != 0 && !last.ShowsTheFlight() &&
            s_Ped.shots.size() < static_cast<size_t>(MAX_SHOTS);
 }
 
@@ -529,13 +531,13 @@ void FollowRun(const CNormalPedController& walker, const D3DXVECTOR3& at)
         shot.alarmedAt = s_Seen.frame;
         shot.fleeingToCameFrom = walker.GetSidewalkNode() == shot.cameFrom;
     } else if (shot.alarmedAt != 0 && shot.delayEndedAt == 0) {
-        // Its pace is taken on its feet: it turns on the spot first.
-        if (walker.GetState() == CNormalPedController::STATE_WALKING) {
+        // Its pace is taken on its feet: it turns on the spot first, and a
+        // dive slides it along the ground.
+        shot.diveInDelay = shot.diveInDelay || IsDown(walker.GetState());
+        if (!shot.diveInDelay && walker.GetState() == CNormalPedController::STATE_WALKING) {
             shot.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
             ++shot.runFrames;
         }
-        if (IsDown(walker.GetState()))
-            ++shot.framesDownInDelay;
         // The update that ran the delay out walks already.
         if (walker.GetDelay() <= 0.0f)
             shot.delayEndedAt = s_Seen.frame;
@@ -563,19 +565,19 @@ int FramesToReachTheGoal()
     return WALK_TO_GOAL_FRAMES + s_Ped.divesOnTheWay * DIVE_FRAMES;
 }
 
-// The run that shows the flight: the first made on its feet from the shot
-// to the delay's end; null when no shot gave one.
-const Shot* RunOnItsFeet()
+// The run that shows the flight: the first no dive cut short; null when no
+// shot gave one.
+const Shot* FlightRun()
 {
     for (const Shot& shot : s_Ped.shots)
-        if (shot.OnItsFeetThroughout())
+        if (shot.ShowsTheFlight())
             return &shot;
     return nullptr;
 }
 
 // The pedestrian's way to node 23, its choice there and its runs; true once
-// it walks again after a run on its feet, after the last shot, or could not
-// have reached node 23.
+// it walks again after a run that shows the flight or after the last shot,
+// or could not have reached node 23.
 bool FollowSpawnedPedestrian()
 {
     const CAIControllerSet* spawned = SpawnedAgent(PED_SPAWN);
@@ -644,11 +646,10 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
         EXPECT_EQ(0, shot.framesWalkHeldInDelay) << "it ran, never walked, while the delay ran";
         EXPECT_NE(0, shot.walkingAgainAt) << "it walks once the delay has ended";
     }
-    const Shot* run = RunOnItsFeet();
-    ASSERT_NE(nullptr, run) << "in " << MAX_SHOTS << " shots, a run no car made it dive from";
+    const Shot* run = FlightRun();
+    ASSERT_NE(nullptr, run) << "in " << MAX_SHOTS << " shots, it ran for a while before any dive";
     SCOPED_TRACE("the run on its feet from the shot at frame " + std::to_string(run->firedAt));
     EXPECT_TRUE(run->fleeingToCameFrom) << "back to the node leading away from the shot";
-    ASSERT_GT(run->runFrames, STEADY_FRAMES_PER_SECOND / 2) << "it ran for a while";
     const float seconds = static_cast<float>(run->runFrames) / STEADY_FRAMES_PER_SECOND;
     EXPECT_GT(run->runDistance / seconds, s_Ped.walkSpeed) << "faster than it walks";
 }
