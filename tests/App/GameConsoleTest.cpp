@@ -502,7 +502,8 @@ void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
     if (!MayFireAgain())
         return;
     const bool walking = walker.GetState() == CNormalPedController::STATE_WALKING && walker.GetDelay() <= 0.0f;
-    s_Ped.walkedFrames = walking ? s_Ped.walkedFrames + 1 : s_Ped.walkedFrames;
+    if (walking)
+        ++s_Ped.walkedFrames;
     if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
         return;
     const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
