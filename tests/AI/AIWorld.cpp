@@ -119,6 +119,20 @@ void AIWorld::SetPlayerActor(CGameActor* player)
     g_PlayerActor = player;
 }
 
+std::unique_ptr<CGameActor> AIWorld::ShippedPlayer(const D3DXVECTOR3& at)
+{
+    CGameActor* prototype = nullptr;
+    g_AssetManager.GetAsset("Lizard", prototype, true);
+    auto man = std::make_unique<CGameActor>(*prototype);
+    man->m_Model.SetPosition(&at);
+    man->m_Model.UpdateWorldMatrix();
+    man->UpdateCollision();
+    man->CreatePhysics();
+    man->SyncPhysicsPose();
+    SetPlayerActor(man.get());
+    return man;
+}
+
 CCar& AIWorld::AddBoxCar(const D3DXVECTOR3& at, const D3DXVECTOR3& heading, const D3DXVECTOR3& velocity)
 {
     CCar* prototype = nullptr;

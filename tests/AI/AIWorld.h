@@ -51,6 +51,10 @@ protected:
     // g_PlayerActor for this test (null: no player); the one before comes
     // back in TearDown.
     void SetPlayerActor(CGameActor* player);
+    // The shipped lizard-man standing at `at` with his body made, as the
+    // player (shipped mode only). The test owns him, and lets him go after
+    // TearDown: the level and its agents may still look at him until then.
+    std::unique_ptr<CGameActor> ShippedPlayer(const D3DXVECTOR3& at);
 
     cRoadnode* RoadNode(size_t n) const;
     cSidewalknode* SidewalkNode(size_t n) const;

@@ -102,15 +102,7 @@ protected:
     // The lizard-man standing at TOWN with no one to drive him, as the player.
     CGameActor& StandingMan()
     {
-        CGameActor* prototype = nullptr;
-        g_AssetManager.GetAsset("Lizard", prototype, true);
-        m_pMan = std::make_unique<CGameActor>(*prototype);
-        m_pMan->m_Model.SetPosition(&TOWN);
-        m_pMan->m_Model.UpdateWorldMatrix();
-        m_pMan->UpdateCollision();
-        m_pMan->CreatePhysics();
-        m_pMan->SyncPhysicsPose();
-        SetPlayerActor(m_pMan.get());
+        m_pMan = ShippedPlayer(TOWN);
         return *m_pMan;
     }
 

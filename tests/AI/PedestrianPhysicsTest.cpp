@@ -1,6 +1,6 @@
 // The lizard-man as a pedestrian in a real scene on the shipped ground of
 // the town: he walks a path of sidewalk nodes, and dives from a sedan driven
-// at him, gets up and walks on.
+// at him, a leap of the dive's recorded length, gets up and walks on.
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,10 @@ const float FRAME_SECONDS = AIWorld::FRAME_MILLISECONDS / 1000.0f;
 const float MPH = 0.44704f;
 // On the town's flat ground, away from its roads' sidewalks.
 const D3DXVECTOR3 TOWN(330.0f, 0.0f, 130.0f);
+// How long a pedestrian lies after a dive.
+const float GETTING_UP_SECONDS = 5.0f;
+// The body's own give beyond the leap's pace: it lands and slides a little.
+const float LEAP_TOLERANCE = 0.25f;
 
 int Frames(float seconds)
 {
@@ -122,24 +126,36 @@ TEST_F(PhysicsPedestrian, ASedanDrivenAtAWalkerMakesHimDiveAndHeWalksOnFiveSecon
     ASSERT_EQ(Ped::STATE_DIVING, ped.GetState());
     // Well before the car's nose (about 2.5 m ahead of its centre) reaches him.
     EXPECT_GT(gapAtDive, 8.0f);
+    const int diveStarted = frame;
+    const D3DXVECTOR3 tookOff = actor.m_Model.m_vPosition;
 
+    // The leap lasts as long as its set was recorded, and goes no faster than a walk.
+    const cAnimationSet* leap = actor.m_Model.GetAnimation().FindSet("JumpOutWay");
+    ASSERT_NE(nullptr, leap);
+    const float leapSeconds = static_cast<float>(leap->m_Length) / 1000.0f;
     int diveEnded = -1;
     int walking = -1;
-    // The shipped leap plays about 12 s.
-    for (; frame < Frames(30.0f) && walking < 0; ++frame) {
+    float leapt = 0.0f;
+    for (; frame < diveStarted + Frames(leapSeconds + GETTING_UP_SECONDS + 1.0f) && walking < 0; ++frame) {
         if (gap() < -10.0f)
             car.SetSpeed(0.0f);
         else
             car.SetSpeed(50.0f * MPH);
         m_pLevel->Update();
-        if (diveEnded < 0 && ped.GetState() == Ped::STATE_GETTING_UP)
+        if (diveEnded < 0 && ped.GetState() == Ped::STATE_GETTING_UP) {
             diveEnded = frame;
+            const D3DXVECTOR3 landed = actor.m_Model.m_vPosition - tookOff;
+            leapt = std::sqrt(landed.x * landed.x + landed.z * landed.z);
+        }
         if (ped.GetState() == Ped::STATE_WALKING)
             walking = frame;
     }
     ASSERT_GE(diveEnded, 0) << "the leap ended";
+    EXPECT_NEAR(Frames(leapSeconds), diveEnded - diveStarted, 2);
+    EXPECT_GT(leapt, 0.5f) << "a real leap";
+    EXPECT_LT(leapt, actor.m_fWalkSpeed * leapSeconds + LEAP_TOLERANCE) << "no farther than a walk in that time";
     ASSERT_GE(walking, 0) << "walking again";
-    EXPECT_NEAR(Frames(5.0f), walking - diveEnded, 1);
+    EXPECT_NEAR(Frames(GETTING_UP_SECONDS), walking - diveEnded, 1);
     EXPECT_TRUE(actor.m_bAlive) << "not run down";
     EXPECT_EQ(SidewalkNode(1), ped.GetSidewalkNode()) << "on toward the same node";
 

@@ -70,12 +70,16 @@ protected:
         DisplayFixture::TearDown();
     }
 
-    // A joint's place in the model `ms` into a set, as the game poses it.
+    // A joint's place in the model `ms` into a set, as the game poses it. The
+    // set's clock runs LoopTime key milliseconds to one of the model's and
+    // poses whole ones of those, so the pose is that of the key time at or
+    // just below `ms`, within one LoopTime.
     D3DXVECTOR3 JointAt(const char* set, uint32_t ms, const std::string& frame)
     {
         m_Lizard.SetAnimation(set);
-        // Half a millisecond on, so that the time reaches `ms` whole.
-        m_Lizard.Update((static_cast<float>(ms) + 0.5f) / 1000.0f, true);
+        const float timeScale = m_Lizard.GetAnimation().FindSet(set)->m_TimeScale;
+        // Half a key millisecond on, so that the time reaches `ms` whole.
+        m_Lizard.Update((static_cast<float>(ms) + 0.5f) / (1000.0f * timeScale), true);
         D3DXMATRIX model;
         D3DXMatrixIdentity(&model);
         m_Lizard.GetMesh().UpdateFrameMatrices(0, model, true);
