@@ -23,7 +23,9 @@ import math
 import lizard_body as body
 import xmath
 
-# Set lengths in milliseconds, and the number of equal steps between keys of the looping sets.
+# Set lengths in milliseconds of play (Scripts/AnimationSets.txt gives every set the
+# LoopTime that plays its keys in real time), and the number of equal steps between
+# keys of the looping sets.
 IDLE_LENGTH = 2000
 WALK_LENGTH = 1000
 RUN_LENGTH = 600
