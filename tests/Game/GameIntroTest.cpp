@@ -36,12 +36,12 @@
 namespace {
 
 const uint32_t FRAME_MS = 16;
-// The guide walks on to each stop in 5 s or so. A car of the town's traffic
-// coming at him on his way makes him dive; the dive, getting up and the walk
-// back take about 30 s more. Each walk is given time for two of them.
-const int WALK_ON_FRAMES = 4000;
+// The guide walks on to each stop in 6 s at the most. A car of the town's
+// traffic coming at him on his way makes him dive; the dive, getting up and
+// the walk back take about 7 s more. Each walk is given time for two of them.
+const int WALK_ON_FRAMES = 1500;
 // Room for every stage, the walks at their longest among them.
-const int LAST_FRAME = 20000;
+const int LAST_FRAME = 15000;
 // A key is held this many frames, then up as long.
 const int PRESS_FRAMES = 6;
 // The front end gives up on New Game after this many frames.
