@@ -136,9 +136,9 @@ def play(entry, seed, timeout):
             done = subprocess.run(command, cwd=entry["cwd"], env=environment,
                                   capture_output=True, text=True, errors="replace", timeout=timeout)
         except subprocess.TimeoutExpired as expired:
-            output = expired.stdout or b""
-            if isinstance(output, bytes):
-                output = output.decode(errors="replace")
+            # What it wrote so far comes as bytes, whatever `text` asked.
+            output = "".join(part.decode(errors="replace") if isinstance(part, bytes) else part
+                             for part in (expired.stdout or "", expired.stderr or ""))
             return entry["name"], seed, FAILED, [], time.monotonic() - started, \
                 "timed out after %d s\n%s" % (timeout, output)
         output = done.stdout + done.stderr
@@ -190,8 +190,8 @@ def main():
             print("FAILED %s on seed %d" % (name, seed), flush=True)
 
     build_as_given = os.path.normpath(args.build)
-    failed = sum(len(seeds) for seeds in failures.values())
-    apart = sum(len(seeds) for seeds in own_seed_only.values())
+    failed = sum(len(found) for found in failures.values())
+    apart = sum(len(found) for found in own_seed_only.values())
     for entry in entries:
         name = entry["name"]
         runs = seconds[name]
