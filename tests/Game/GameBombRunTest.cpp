@@ -53,7 +53,8 @@ const char* const WIN_TEXT = "You Win!!";
 // player is wanted enough for the police, and an officer drives after him
 // and runs him down the getaway shooting while the chaser hunts him. Only
 // the police need this seed: on another the run is won all the same, but
-// no car may be passing when the charge blows, and then no police come.
+// no car may be passing when the charge blows, and then no police come,
+// and their checks say so (OwnSeedOnly).
 const uint32_t SEED = 25;
 
 // The run's start circle and the C4 lying at its first checkpoint.
@@ -268,8 +269,8 @@ TEST(GameBombRunTest, TheC4ThrownAtTheParkedTargetIsSetOffAndTheGetawayIsRunPast
     EXPECT_EQ(CChaseCarController::STATE_IDLE, s_Seen.chaserStateAfterTheWin) << "stopped by the win";
     EXPECT_EQ(4, s_Seen.checkPointsPassed) << "the run left with the player at " << s_Seen.leftWith;
     EXPECT_GT(s_Seen.lifeAtTheWin, 0.0f);
-    EXPECT_TRUE(s_Seen.police.Came()) << "the police came for him";
-    EXPECT_TRUE(s_Seen.police.Fired()) << "and fired at him";
+    EXPECT_TRUE(s_Seen.police.Came()) << OwnSeedOnly() << "the police came for him";
+    EXPECT_TRUE(s_Seen.police.Fired()) << OwnSeedOnly() << "and fired at him";
     std::printf("The bomb run won with %.0f health, the charge thrown %.1f m, the chaser %.1f m from him at its nearest\n",
                 s_Seen.lifeAtTheWin, s_Seen.chargeFlew, s_Seen.chaserNearest);
     EXPECT_TRUE(s_Seen.nextMissionListed) << "the warehouse opens";

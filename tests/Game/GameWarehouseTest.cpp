@@ -59,9 +59,9 @@ enum { ROW_POSITION = 3 };
 // The game's draws (traffic, pedestrians, the police's coming), the same
 // each run: the table is filled before the game starts. With this seed the
 // police the kills bring reach the player in cover and fire at him for a
-// while; only that needs it: on another the fight is won and the police
-// come all the same, but they may not get a shot at him before the run's
-// time is up.
+// while; only that needs it: on another the fight is won all the same, but
+// the police may come late, or not get a shot at him, before the run's time
+// is up, and their checks say so (OwnSeedOnly).
 const uint32_t SEED = 4;
 
 // The start circle at the gap; the cover behind the wall west of the gap,
@@ -464,9 +464,9 @@ TEST(GameWarehouseTest, ThePlayerShootsThePatrolsFromCoverAndHoldsItAgainstThePo
     EXPECT_TRUE(WasShown("Stop the people in the warehouse."));
     EXPECT_TRUE(s_Seen.patrolFired) << "it was a fight";
     EXPECT_TRUE(s_Seen.won);
-    EXPECT_TRUE(s_Seen.police.Came()) << "the police came for him";
-    EXPECT_TRUE(s_Seen.police.Fired()) << "and fired at him";
-    EXPECT_TRUE(s_Seen.heldOn) << "and had their time at him";
+    EXPECT_TRUE(s_Seen.police.Came()) << OwnSeedOnly() << "the police came for him";
+    EXPECT_TRUE(s_Seen.police.Fired()) << OwnSeedOnly() << "and fired at him";
+    EXPECT_TRUE(s_Seen.heldOn) << OwnSeedOnly() << "and had their time at him";
     EXPECT_GT(s_Seen.lowestLife, 0.0f);
     const std::string log = dir.Read("log.txt");
     EXPECT_EQ(std::string::npos, log.find("Error in")) << log;

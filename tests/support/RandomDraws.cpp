@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 const char* const SEED_VARIABLE = "KELM_SEED";
+const char* const OWN_SEED_TAG = "[only its own seed gives this] ";
 
 namespace {
 
@@ -29,6 +30,8 @@ bool ReadSeed(const char* text, uint32_t& seed)
 
 // The test that last chose its seed, so that the harness leaves it be.
 std::string s_SeededTest;
+// The test that gave PlaySeed its own seed and plays another.
+std::string s_OnAnotherSeedTest;
 
 std::string CurrentTestName()
 {
@@ -44,9 +47,9 @@ uint32_t ClockSeed()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-} // namespace
-
-uint32_t PlaySeed(uint32_t seed)
+// Fills the table from the seed SEED_VARIABLE names, else from `seed`; the
+// seed played.
+uint32_t Fill(uint32_t seed)
 {
     s_SeededTest = CurrentTestName();
     const char* asked = std::getenv(SEED_VARIABLE);
@@ -60,8 +63,23 @@ uint32_t PlaySeed(uint32_t seed)
     return seed;
 }
 
+} // namespace
+
+uint32_t PlaySeed(uint32_t seed)
+{
+    const uint32_t played = Fill(seed);
+    s_OnAnotherSeedTest = played != seed ? s_SeededTest : std::string();
+    return played;
+}
+
 void PlayClockSeedUnlessChosen()
 {
     if (s_SeededTest.empty() || s_SeededTest != CurrentTestName())
-        PlaySeed(ClockSeed());
+        Fill(ClockSeed());
+}
+
+const char* OwnSeedOnly()
+{
+    const bool onAnother = !s_OnAnotherSeedTest.empty() && s_OnAnotherSeedTest == CurrentTestName();
+    return onAnother ? OWN_SEED_TAG : "";
 }

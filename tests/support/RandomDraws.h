@@ -39,3 +39,12 @@ uint32_t PlaySeed(uint32_t seed);
 // printed as PlaySeed prints it, so that every whole-game run can be
 // replayed.
 void PlayClockSeedUnlessChosen();
+
+// Put before the text of a check that only the run's own seed passes (the
+// police a crime brings may not come on another), this tells its failure
+// from a fault: OWN_SEED_TAG while the test plays another seed than the one
+// it gave PlaySeed, nothing on its own, where the check fails as any does.
+// tools/sweep-seeds.py counts a run whose every failure carries the tag
+// apart from those that failed; it holds the same text.
+extern const char* const OWN_SEED_TAG;
+const char* OwnSeedOnly();

@@ -1,5 +1,6 @@
 // The seed a whole-game run plays: its own, or the one the environment
-// names to replay a run; a value that is no seed is refused aloud.
+// names to replay a run; a value that is no seed is refused aloud. A check
+// only the run's own seed passes is tagged so only while it plays another.
 
 #include "support/RandomDraws.h"
 
@@ -35,13 +36,15 @@ TEST_F(RandomDrawsTest, ARunPlaysItsOwnSeedOrTheOneTheEnvironmentNames)
     unsetenv(SEED_VARIABLE);
     EXPECT_EQ(OWN_SEED, PlaySeed(OWN_SEED));
     EXPECT_TRUE(TablePlays(OWN_SEED));
+    EXPECT_STREQ("", OwnSeedOnly());
 
-    for (const char* asked : {"7", "0", "4294967295"}) {
+    for (const char* asked : {"7", "0", "4294967295", "105"}) {
         SCOPED_TRACE(asked);
         setenv(SEED_VARIABLE, asked, 1);
         const uint32_t replayed = static_cast<uint32_t>(std::stoul(asked));
         EXPECT_EQ(replayed, PlaySeed(OWN_SEED));
         EXPECT_TRUE(TablePlays(replayed));
+        EXPECT_STREQ(replayed == OWN_SEED ? "" : OWN_SEED_TAG, OwnSeedOnly());
     }
 }
 
@@ -54,6 +57,7 @@ TEST_F(RandomDrawsTest, AValueThatIsNoSeedFailsTheRunWhichPlaysItsOwn)
         EXPECT_NONFATAL_FAILURE(played = PlaySeed(OWN_SEED), std::string("KELM_SEED=\"") + asked + "\" is no seed");
         EXPECT_EQ(OWN_SEED, played);
         EXPECT_TRUE(TablePlays(OWN_SEED));
+        EXPECT_STREQ("", OwnSeedOnly());
     }
 }
 
@@ -72,6 +76,7 @@ TEST_F(RandomDrawsTest, AWholeGameRunThatChoseNoSeedReplaysTheNamedOne)
     setenv(SEED_VARIABLE, "7", 1);
     PlayClockSeedUnlessChosen();
     EXPECT_TRUE(TablePlays(7));
+    EXPECT_STREQ("", OwnSeedOnly()) << "it has no seed of its own";
 }
 
 } // namespace
