@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Actors/GameActor.h"
 #include "Core/Asset.h"
@@ -57,6 +58,15 @@ std::string DescribeLevel(float maximum)
     return text;
 }
 
+// The whole token as a number ("3abc" is none, though a plain read gives 3),
+// kept as a double so that a value no float holds can still be told apart.
+bool ReadWholeNumber(const std::string& token, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    return *end == '\0';
+}
+
 } // namespace
 
 CCrimeManager::CCrimeManager()
@@ -77,11 +87,10 @@ void CCrimeManager::ReadCrimeFile()
     CScriptFile reader(CRIME_FILE);
     int selected = CRIME_STEAL_POLICE_CAR;
     bool maximumRead = false;
-    bool maximumNoted = false;
     while (!reader.IsEndOfBuffer()) {
         if (reader.Match("MaxWantedLevel")) {
             maximumRead = true;
-            maximumNoted |= !ReadMaxWantedLevel(reader);
+            ReadMaxWantedLevel(reader);
         } else if (reader.Match("CrimeType")) {
             selected = SelectRecord(reader.GetString());
         } else if (reader.Match("WantedAmount")) {
@@ -95,17 +104,16 @@ void CCrimeManager::ReadCrimeFile()
             reader.NextToken();
         }
     }
-    LogMaximumUsed(maximumRead, maximumNoted);
+    LogMaximumUsed(maximumRead);
 }
 
 // Said once the whole file is read, since a later line may still set the
-// maximum that a refused one left open: only where a line was refused or
-// cut down, or none was given, as the file alone would not tell.
-void CCrimeManager::LogMaximumUsed(bool read, bool noted)
+// maximum that a refused one left open; said every time, so that a modder
+// finds the maximum the game plays by in the log whatever the file holds.
+void CCrimeManager::LogMaximumUsed(bool read)
 {
     if (MaxWantedLevel >= MIN_WANTED_LEVEL) {
-        if (noted)
-            g_Log.Write("MaxWantedLevel " + DescribeLevel(MaxWantedLevel) + " used from " + CRIME_FILE);
+        g_Log.Write("MaxWantedLevel " + DescribeLevel(MaxWantedLevel) + " used from " + CRIME_FILE);
         return;
     }
     MaxWantedLevel = FALLBACK_MAX_WANTED_LEVEL;
@@ -113,30 +121,38 @@ void CCrimeManager::LogMaximumUsed(bool read, bool noted)
     g_Log.Write(none + CRIME_FILE + ", " + DescribeLevel(MaxWantedLevel) + " used");
 }
 
-// A maximum below 1 (or a word, which reads as 0) would let nobody be wanted, and the
-// pool counts its police by it: such a line is refused, and the maximum of an
-// earlier or a later line holds, or without one the fallback. False when the
-// line was refused or cut down, which the log notes.
-bool CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
+// A maximum below 1 (or a token that is not wholly a number) would let nobody
+// be wanted, and the pool counts its police by it: such a line is refused,
+// and the maximum of an earlier or a later line holds, or without one the
+// fallback. The value is judged as written, before the float the game keeps
+// it in rounds it: so 16777217 is too large rather than quietly 16777216, and
+// 0.99999999 below 1 rather than 1. A line refused, cut down or rounded to
+// another whole level is logged with its text.
+void CCrimeManager::ReadMaxWantedLevel(CDataBuffer& reader)
 {
     const std::string written = reader.PeekString();
-    const bool number = reader.PeekNumber();
-    const float maximum = reader.GetFloat();
+    double level = 0.0;
+    const bool number = reader.PeekNumber() && ReadWholeNumber(written, level);
+    reader.NextToken();
     const std::string line = "MaxWantedLevel " + written + " in " + CRIME_FILE;
     if (!number) {
         g_Log.Write(line + " is not a number, refused");
-        return false;
+        return;
     }
-    if (maximum < MIN_WANTED_LEVEL) {
+    if (level < MIN_WANTED_LEVEL) {
         g_Log.Write(line + " is below 1, refused");
-        return false;
+        return;
     }
-    MaxWantedLevel = maximum;
-    if (MaxWantedLevel <= MAX_WANTED_LEVEL_LIMIT)
-        return true;
-    MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
-    g_Log.Write(line + " is too large, taken as " + DescribeLevel(MaxWantedLevel));
-    return false;
+    if (level > MAX_WANTED_LEVEL_LIMIT) {
+        MaxWantedLevel = MAX_WANTED_LEVEL_LIMIT;
+        g_Log.Write(line + " is too large, taken as " + DescribeLevel(MaxWantedLevel));
+        return;
+    }
+    MaxWantedLevel = static_cast<float>(level);
+    // The whole level is what the police are counted by: a fraction the float
+    // rounds across one (6.99999999 to 7) changes it.
+    if (std::floor(MaxWantedLevel) != std::floor(level))
+        g_Log.Write(line + " cannot be held exactly, taken as " + DescribeLevel(MaxWantedLevel));
 }
 
 // A name the table lacks selects no record: the amount after it would

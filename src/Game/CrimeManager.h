@@ -80,12 +80,11 @@ public:
 
 private:
     void ReadCrimeFile();
-    // The maximum, at most the largest level the game can count; false,
-    // logged, when the line is refused or cut down.
-    bool ReadMaxWantedLevel(CDataBuffer& reader);
-    // The fallback when no line gave a maximum; logs the maximum used when
-    // any line was refused or cut down, or none was given.
-    void LogMaximumUsed(bool read, bool noted);
+    // The maximum, at most the largest level the game can count; a line
+    // that is refused, cut down or rounded to another whole level is logged.
+    void ReadMaxWantedLevel(CDataBuffer& reader);
+    // The fallback when no line gave a maximum; logs the maximum used.
+    void LogMaximumUsed(bool read);
     // The record a "CrimeType" name selects; -1, logged, for a name
     // the table lacks.
     static int SelectRecord(const std::string& name);

@@ -1,5 +1,7 @@
 #include "Game/CrimeManager.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,13 +96,38 @@ TEST(CrimeManager, InitReadsTheMaximumAndEachTypesAmountFromTheCrimeFile)
     EXPECT_NE(std::string::npos, log.find("Unknown crime type murder in Scripts\\CrimeFile.txt\n")) << log;
 }
 
-// The maximum as the file writes it. One past the levels the game counts in
-// whole steps is taken as the largest it does; one below 1, by which nobody
-// could be wanted and the pool could not count its police, or one that is
-// not a number, is refused: another line's maximum holds, or without one the
-// shipped 6, as for a file that has no such line. Each such line is logged
-// naming the file, and once the file is read, the maximum it plays by; a
-// maximum above the player's cap of 10 still holds for others.
+// The shipped crime file's text, as the game folder holds it.
+std::string ShippedCrimeFile()
+{
+    std::ifstream file(std::string(KELM_GAME_DIR) + "/Scripts/CrimeFile.txt", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The log's lines that name the maximum, without their time stamps.
+std::vector<std::string> MaximumLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t text = line.find("] ");
+        if (text != std::string::npos && line.find("MaxWantedLevel", text) != std::string::npos)
+            lines.push_back(line.substr(text + 2));
+    }
+    return lines;
+}
+
+// The maximum as the file writes it, judged before the game's float rounds
+// it. One past the levels the game counts in whole steps is taken as the
+// largest it does, and a fraction the float rounds to another whole level is
+// taken as that level; one below 1, by which nobody could be wanted and the
+// pool could not count its police, or a token that is not wholly a number,
+// is refused: another line's maximum holds, or without one the shipped 6, as
+// for a file that has no such line. Each such line is logged naming the file
+// and its text, and once the file is read, always, the maximum it plays by; a
+// maximum above the player's cap of 10 still holds for others. ';' starts a
+// comment, so "6;" is a plain 6.
 TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLogged)
 {
     TempDir dir;
@@ -113,11 +140,16 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
     const std::string used = " used from Scripts\\CrimeFile.txt";
     const std::string noneValid = "No valid MaxWantedLevel in Scripts\\CrimeFile.txt, 6 used";
     const struct {
-        const char* file;
+        std::string file;
         float read;
         std::vector<std::string> logged;
     } cases[] = {
-        {"MaxWantedLevel 6\nMaxWantedLevel 20\n", 20.0f, {}},
+        {ShippedCrimeFile(), 6.0f, {"MaxWantedLevel 6" + used}},
+        {"MaxWantedLevel 6\nMaxWantedLevel 20\n", 20.0f, {"MaxWantedLevel 20" + used}},
+        {"MaxWantedLevel 6;\n", 6.0f, {"MaxWantedLevel 6" + used}},
+        {"MaxWantedLevel 16777216\n", 16777216.0f, {"MaxWantedLevel 16777216" + used}},
+        {"MaxWantedLevel 6\nMaxWantedLevel 16777217\n", 16777216.0f,
+         {"MaxWantedLevel 16777217" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 4294967295\n", 16777216.0f,
          {"MaxWantedLevel 4294967295" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 1e30\n", 16777216.0f,
@@ -126,14 +158,20 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
          {"MaxWantedLevel 1e309" + file + " is too large, taken as 16777216", "MaxWantedLevel 16777216" + used}},
         {"MaxWantedLevel 1e30\nMaxWantedLevel 8\n", 8.0f,
          {"MaxWantedLevel 1e30" + file + " is too large, taken as 16777216", "MaxWantedLevel 8" + used}},
+        {"MaxWantedLevel 6.99999999\n", 7.0f,
+         {"MaxWantedLevel 6.99999999" + file + " cannot be held exactly, taken as 7", "MaxWantedLevel 7" + used}},
         {"MaxWantedLevel 4\nMaxWantedLevel -1\n", 4.0f,
          {"MaxWantedLevel -1" + file + " is below 1, refused", "MaxWantedLevel 4" + used}},
         {"MaxWantedLevel 4.5\nMaxWantedLevel 0\n", 4.5f,
          {"MaxWantedLevel 0" + file + " is below 1, refused", "MaxWantedLevel 4.5" + used}},
         {"MaxWantedLevel 6\nMaxWantedLevel 0.99\n", 6.0f,
          {"MaxWantedLevel 0.99" + file + " is below 1, refused", "MaxWantedLevel 6" + used}},
+        {"MaxWantedLevel 2\nMaxWantedLevel 0.99999999\n", 2.0f,
+         {"MaxWantedLevel 0.99999999" + file + " is below 1, refused", "MaxWantedLevel 2" + used}},
         {"MaxWantedLevel 2\nMaxWantedLevel six\n", 2.0f,
          {"MaxWantedLevel six" + file + " is not a number, refused", "MaxWantedLevel 2" + used}},
+        {"MaxWantedLevel 2\nMaxWantedLevel 3abc\n", 2.0f,
+         {"MaxWantedLevel 3abc" + file + " is not a number, refused", "MaxWantedLevel 2" + used}},
         {"MaxWantedLevel 0\nMaxWantedLevel 3\n", 3.0f,
          {"MaxWantedLevel 0" + file + " is below 1, refused", "MaxWantedLevel 3" + used}},
         {"MaxWantedLevel 0.5\n", 6.0f, {"MaxWantedLevel 0.5" + file + " is below 1, refused", noneValid}},
@@ -150,17 +188,8 @@ TEST(CrimeManager, AMaximumTheGameCannotCountByIsTakenAsTheLargestOrRefusedAndLo
         CCrimeManager crimes;
         crimes.Init();
         EXPECT_EQ(c.read, crimes.MaxWantedLevel);
-        const std::string log = dir.Read("log.txt").substr(logged);
-        if (c.logged.empty())
-            EXPECT_EQ(std::string::npos, log.find("MaxWantedLevel")) << log;
         // In the order the file is read: each line's fault, then what is used.
-        size_t from = 0;
-        for (const std::string& line : c.logged) {
-            from = log.find("] " + line + "\n", from);
-            EXPECT_NE(std::string::npos, from) << line << " in\n" << log;
-            if (from == std::string::npos)
-                break;
-        }
+        EXPECT_EQ(c.logged, MaximumLines(dir.Read("log.txt").substr(logged)));
     }
     g_PlayerActor = previousPlayer;
     g_Log.Shutdown();
