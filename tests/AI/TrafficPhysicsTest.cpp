@@ -375,6 +375,11 @@ TEST_F(PhysicsTraffic, ASedanStopsBeforeARedLightAndMovesOffOnGreen)
 // other there, or for a way that never clears, stand for good with a queue
 // behind them. No car waits on one spot near one of them for over a minute,
 // and traffic passes through each junction the table marks as watched.
+// Cars that meet there may also collide, and one struck in the side can roll
+// over: on its roof it burns out, on its side it lies in the lane until the
+// pool takes it away out of sight, and the car behind waits for it as for
+// anything in its way (traffic never steers round). That stand is the
+// wreck's, not the junction's.
 struct UnlitJunction {
     const char* name;
     float x;
@@ -421,6 +426,30 @@ const UnlitJunction* JunctionNear(const D3DXVECTOR3& at, float reach)
         if (std::hypot(at.x - junction.x, at.z - junction.z) < reach)
             return &junction;
     return nullptr;
+}
+
+// Past this tilt from upright a car is off its wheels: the car's own
+// centre-of-mass step counts it upright within 60 degrees.
+const float OFF_ITS_WHEELS_UP = 0.5f;
+// A waiting car waits for what stands within 10 m and about 10 degrees of
+// straight ahead of it (more when it is fast, and a waiting car is not).
+const float WAITS_FOR_REACH = 10.0f;
+const float WAITS_FOR_COSINE = 0.985f;
+
+// A car lying off its wheels stands in the way of `car`.
+bool WaitsBehindAWreck(const CCar& car)
+{
+    const D3DXVECTOR3 at = CarPosition(car);
+    const D3DXVECTOR3 ahead = HorizontalDirection(GetMatrixRow(car.m_Body.GetWorldMatrix(), 2));
+    for (const CCar* other : g_pLevel->GetActiveCars()) {
+        if (other == &car || GetMatrixRow(other->m_Body.GetWorldMatrix(), 1).y > OFF_ITS_WHEELS_UP)
+            continue;
+        const D3DXVECTOR3 gap = Horizontal(CarPosition(*other) - at);
+        const float distance = D3DXVec3Length(&gap);
+        if (distance < WAITS_FOR_REACH && D3DXVec3Dot(&ahead, &gap) > WAITS_FOR_COSINE * distance)
+            return true;
+    }
+    return false;
 }
 
 // Left standing nose to the south-west block's east wall (x = 366), 9 m off
@@ -475,7 +504,7 @@ TEST_F(PhysicsTrafficFlow, NoCarStandsForGoodAtAJunctionWithoutLights)
             const int state = agent->GetCarController()->GetState();
             const bool waiting = state == CNormalCarController::STATE_STOPPING_N_WAITING ||
                                  state == CNormalCarController::STATE_COASTING_N_WAITING;
-            if (!waiting || std::hypot(at.x - stand.at.x, at.z - stand.at.z) > standRadius)
+            if (!waiting || std::hypot(at.x - stand.at.x, at.z - stand.at.z) > standRadius || WaitsBehindAWreck(*car))
                 stand = Stand{at, 0.0f};
             stand.seconds += FRAME_SECONDS;
             const UnlitJunction* junction = JunctionNear(stand.at, junctionReach);
