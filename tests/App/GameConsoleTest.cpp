@@ -382,9 +382,9 @@ const int SPEED_UP_FRAMES = 4;
 // Its way back is in sight when the node it came from lies this far beyond
 // the reach within which it would turn on to another node at once.
 const float WAY_BACK_TO_SEE = 2.5f;
-// Running back, it comes nearer the node it came from by at least this
-// share of the ground it covers (straight at it within about 25 degrees),
-// over at least MIN_WAY_BACK metres.
+// On the first stretch of its run it comes nearer the node it came from by
+// at least this share of the ground it covers (straight at it within about
+// 25 degrees), over at least MIN_WAY_BACK metres.
 const float TOWARD_SHARE = 0.9f;
 const float MIN_WAY_BACK = 2.0f;
 // A shot's run, when a car cut it short, the rest of the dive and getting
@@ -412,9 +412,11 @@ struct Shot {
     // the car that cut it short: the frames and the ground covered in them.
     float runDistance = 0.0f;
     int runFrames = 0;
-    // The part of that run before it came within reach of the node it came
-    // from: the ground covered, and how much nearer that node it came.
-    bool reachedCameFrom = false;
+    // The way back: the first stretch of that run, until it comes within
+    // reach of the node it came from or first leaves off running (a walker
+    // sent on to the node ahead turns there and may run back the other
+    // way): the ground covered, and how much nearer that node it came.
+    bool wayBackOver = false;
     float wayBackCovered = 0.0f;
     float wayBackGained = 0.0f;
     int walkingAgainAt = 0;
@@ -568,18 +570,18 @@ void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
 }
 
 // One frame of its run on its feet, up to speed: where it went, and how
-// much nearer the node it came from until it reaches it.
+// much nearer the node it came from while on its way back.
 void TakeRunStep(Shot& shot, const D3DXVECTOR3& at)
 {
     const float step = GroundDistance(at, s_Ped.last);
     shot.runDistance += step;
     ++shot.runFrames;
-    if (shot.reachedCameFrom)
+    if (shot.wayBackOver)
         return;
     const D3DXVECTOR3 node = *shot.cameFrom->GetPosition();
     shot.wayBackCovered += step;
     shot.wayBackGained += GroundDistance(s_Ped.last, node) - GroundDistance(at, node);
-    shot.reachedCameFrom = GroundDistanceSq(at, node) <= CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ;
+    shot.wayBackOver = GroundDistanceSq(at, node) <= CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ;
 }
 
 // How the run from the last shot goes, frame by frame.
@@ -599,6 +601,7 @@ void FollowRun(const CNormalPedController& walker, const CGameActor& actor)
         shot.downInDelay = shot.downInDelay || IsDown(walker, actor);
         const bool onItsWay = walker.GetState() == CNormalPedController::STATE_WALKING;
         shot.framesOnItsWay = onItsWay ? shot.framesOnItsWay + 1 : 0;
+        shot.wayBackOver = shot.wayBackOver || (!onItsWay && shot.runFrames > 0);
         // The update that ran the delay out walks already.
         const bool running = walker.GetDelay() > 0.0f;
         if (running && !shot.downInDelay && shot.framesOnItsWay > SPEED_UP_FRAMES)
@@ -724,10 +727,10 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
                                       << " shots, it ran for a while before any car cut its run short";
     SCOPED_TRACE("the run on its feet from the shot at frame " + std::to_string(run.firedAt));
     EXPECT_TRUE(run.fleeingToCameFrom) << "its controller turned it back to the node leading away from the shot";
-    EXPECT_GE(run.wayBackCovered, MIN_WAY_BACK) << "it ran toward the node it came from";
+    EXPECT_GE(run.wayBackCovered, MIN_WAY_BACK) << "it ran a stretch back toward the node it came from";
     EXPECT_GE(run.wayBackGained, TOWARD_SHARE * run.wayBackCovered)
         << "it came " << run.wayBackGained << " m nearer the node it came from in the " << run.wayBackCovered
-        << " m it ran toward it";
+        << " m of its run's first stretch";
     // The world steps faster than the game's clock: its pace is taken in the
     // world's seconds, those its speeds are given in.
     const float seconds = static_cast<float>(run.runFrames) / STEADY_FRAMES_PER_SECOND * g_Physics.GetTimeScale();
