@@ -29,6 +29,7 @@
 #include "Level/Node.h"
 #include "Level/Sidewalk.h"
 #include "Menu/MenuManager.h"
+#include "Physics/Physics.h"
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
 #include "support/GameProbe.h"
@@ -349,32 +350,47 @@ TEST(GameConsoleTest, ACarSpawnedFromTheConsoleDrivesItsLaneAndIdlesToRest)
 // fires from 10 units ahead of it, facing away: it runs from the shot
 // toward the node it came from until its delay ends, then walks again.
 //
-// A car of the town's traffic may come at it on its way, and its dive and
-// getting up last longer than the delay: the flight is judged on its feet,
-// up to a dive. When a dive left less than RUN_ON_ITS_FEET_FRAMES of it,
-// the player waits until it walks on, with no wall between it and the node
-// it would run back to, and fires again, as often as MAX_SHOTS.
+// A car of the town's traffic may make it dive, or strike it down, and it
+// lies a while after: the flight is judged on its feet, up to the car. Only
+// when a car left less than RUN_ON_ITS_FEET_FRAMES of the run does the
+// player wait until it walks on, with its way back in sight, and fire
+// again, as often as MAX_SHOTS.
 const size_t PED_START = 21;
 const D3DXVECTOR3 PED_SPAWN(387.0f, 0.0f, 197.0f);
 const size_t PED_GOAL = 23;
 const float SHOT_DISTANCE = 10.0f;
 // Above the ground it walks on, where a wall would stop it.
 const float WAIST_HEIGHT = 1.0f;
-// It reaches node 23 within WALK_TO_GOAL_FRAMES, and DIVE_FRAMES more for
-// each car it dives from on the way: the dive, getting up and the walk back
-// to where it took off.
+// It reaches node 23 within WALK_TO_GOAL_FRAMES (about 8 s), and
+// DIVE_FRAMES more for each car it dives from on the way: the turn and the
+// dive, getting up (together about 6 s, 8.5 s when a turn on the spot it
+// was making has to be finished after) and the walk back to its way.
 const int WALK_TO_GOAL_FRAMES = 20 * STEADY_FRAMES_PER_SECOND;
-const int DIVE_FRAMES = 30 * STEADY_FRAMES_PER_SECOND;
+const int DIVE_FRAMES = 10 * STEADY_FRAMES_PER_SECOND;
 // It walks this long toward its node before each shot.
 const int WALK_BEFORE_SHOT_FRAMES = 2 * STEADY_FRAMES_PER_SECOND;
 const int MAX_SHOTS = 4;
 // A shot alarms it within this many frames.
 const int ALARM_FRAMES = STEADY_FRAMES_PER_SECOND;
-// A run shows the flight when it ran this long before any dive.
-const int RUN_ON_ITS_FEET_FRAMES = STEADY_FRAMES_PER_SECOND / 2;
-// Room for every shot: a dive and getting up take about 17 s, the walk on
-// before the next shot a few more.
-const int PED_LAST_FRAME = 120 * STEADY_FRAMES_PER_SECOND;
+// A run shows the flight when it ran this long before any car cut it
+// short: time to cover the way back in sight (WAY_BACK_TO_SEE) at a run.
+const int RUN_ON_ITS_FEET_FRAMES = STEADY_FRAMES_PER_SECOND;
+// Its run is taken once it has been on its way this many frames in a row:
+// a turn on the spot leaves it standing, the frame that ends the turn
+// stands still, and the next three it speeds up from there.
+const int SPEED_UP_FRAMES = 4;
+// Its way back is in sight when the node it came from lies this far beyond
+// the reach within which it would turn on to another node at once.
+const float WAY_BACK_TO_SEE = 2.5f;
+// On the first stretch of its run it comes nearer the node it came from by
+// at least this share of the ground it covers (straight at it within about
+// 25 degrees), over at least MIN_WAY_BACK metres.
+const float TOWARD_SHARE = 0.9f;
+const float MIN_WAY_BACK = 2.0f;
+// A shot's run, when a car cut it short, the rest of the dive and getting
+// up, and the walk on until the next shot take up to about 17 s.
+const int SHOT_FRAMES = 20 * STEADY_FRAMES_PER_SECOND;
+const int PED_LAST_FRAME = WALK_TO_GOAL_FRAMES + MAX_SHOTS * SHOT_FRAMES;
 // The controller's Walk action.
 const int WALK_ACTION = 10;
 
@@ -388,25 +404,43 @@ struct Shot {
     bool fleeingToCameFrom = false;
     int delayEndedAt = 0;
     int framesWalkHeldInDelay = 0;
-    // A car made it dive before the delay ended.
-    bool diveInDelay = false;
-    // Its run on its feet from the alarm to the delay's end or a dive.
+    // A car made it dive, or struck it down, before the delay ended.
+    bool downInDelay = false;
+    // Frames in a row it has been on its way since it last stood or turned.
+    int framesOnItsWay = 0;
+    // Its run on its feet, up to speed, from the alarm to the delay's end or
+    // the car that cut it short: the frames and the ground covered in them.
     float runDistance = 0.0f;
     int runFrames = 0;
+    // The way back: the first stretch of that run, until it comes within
+    // reach of the node it came from or first leaves off running (a walker
+    // sent on to the node ahead turns there and may run back the other
+    // way): the ground covered, and how much nearer that node it came.
+    bool wayBackOver = false;
+    float wayBackCovered = 0.0f;
+    float wayBackGained = 0.0f;
     int walkingAgainAt = 0;
 
     bool ShowsTheFlight() const { return delayEndedAt != 0 && runFrames > RUN_ON_ITS_FEET_FRAMES; }
+    // A car made it dive or struck it down before it had run long enough to
+    // show the flight.
+    bool CutShortByACar() const { return downInDelay && !ShowsTheFlight(); }
 };
 
 struct Pedestrian {
     bool goalTwoLinksAway = false;
     float walkSpeed = 0.0f;
+    float runSpeed = 0.0f;
     int sentAt = 0;
     int reachedAt = 0;
     int divesOnTheWay = 0;
     int state = CNormalPedController::STATE_IDLE;
     const cSidewalknode* chosen = nullptr;
     bool chosenLinked = false;
+    // Before the first shot: it walked on from the node it chose, and the
+    // cars it dived from since it chose it.
+    bool leftChosen = false;
+    int divesBeforeTheFirstShot = 0;
     float goalDistanceSq = 0.0f;
     // Frames it walked since it chose its node or walked again after a shot.
     int walkedFrames = 0;
@@ -424,6 +458,11 @@ D3DXVECTOR3 SidewalkPosition(size_t node)
 float GroundDistanceSq(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z);
+}
+
+float GroundDistance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return std::sqrt(GroundDistanceSq(a, b));
 }
 
 bool LinksTo(const cSidewalknode& from, const cSidewalknode* to)
@@ -453,21 +492,26 @@ void ArmPlayer(const D3DXVECTOR3& at, const D3DXVECTOR3& facing)
     player.PickUpWeapon(std::make_unique<CWeapon>(g_Pistol));
 }
 
-bool IsDown(int state)
+bool IsDiving(int state)
 {
     return state == CNormalPedController::STATE_TURNING_THEN_DIVING ||
            state == CNormalPedController::STATE_DIVING || state == CNormalPedController::STATE_GETTING_UP;
 }
 
+// Diving from a car, or on the ground where a car threw it.
+bool IsDown(const CNormalPedController& walker, const CGameActor& actor)
+{
+    return IsDiving(walker.GetState()) || actor.m_fKnockedDownTimer > 0.0f;
+}
+
 // Whether the player may fire again: before the first shot, or once the run
-// from the last one is over and a dive cut it short.
+// from the last one is over and a car cut it short.
 bool MayFireAgain()
 {
     if (s_Ped.shots.empty())
         return true;
     const Shot& last = s_Ped.shots.back();
-    return last.walkingAgainAt != 0 && !last.ShowsTheFlight() &&
-           s_Ped.shots.size() < static_cast<size_t>(MAX_SHOTS);
+    return last.walkingAgainAt != 0 && last.CutShortByACar() && s_Ped.shots.size() < static_cast<size_t>(MAX_SHOTS);
 }
 
 // The left button held a few frames from just after the shot's frame.
@@ -482,13 +526,17 @@ void PullTheTrigger()
         PushButton(SDL_BUTTON_LEFT, false);
 }
 
-// No wall of the level stands between it and the node it came from, the
-// way it runs from a shot: a dive can leave it where a building blocks the
-// way back.
-bool WayBackIsOpen(const CNormalPedController& walker, const D3DXVECTOR3& at)
+// Its way back from a shot, to the node it came from, is in sight: that
+// node lies WAY_BACK_TO_SEE beyond its reach, so that a run toward it shows
+// before it turns on, and no wall of the level stands between (a dive can
+// leave it where a building blocks the way back).
+bool WayBackCanBeSeen(const CNormalPedController& walker, const D3DXVECTOR3& at)
 {
     const cSidewalknode* cameFrom = walker.GetPreviousSidewalkNode();
     if (cameFrom == nullptr)
+        return false;
+    const float arrivalRadius = std::sqrt(CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ);
+    if (GroundDistance(at, *cameFrom->GetPosition()) < arrivalRadius + WAY_BACK_TO_SEE)
         return false;
     const D3DXVECTOR3 waist(0.0f, WAIST_HEIGHT, 0.0f);
     return !GameProbe::BehindAWall(at + waist, *cameFrom->GetPosition() + waist);
@@ -507,7 +555,7 @@ void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
     if (s_Ped.walkedFrames < WALK_BEFORE_SHOT_FRAMES || !walking || walker.GetSidewalkNode() == nullptr)
         return;
     const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
-    if (!WayBackIsOpen(walker, at))
+    if (!WayBackCanBeSeen(walker, at))
         return;
     D3DXVECTOR3 toward = *walker.GetSidewalkNode()->GetPosition() - at;
     toward.y = 0.0f;
@@ -521,26 +569,44 @@ void FireAfterAWalk(const CNormalPedController& walker, const CGameActor& actor)
     s_Ped.walkedFrames = 0;
 }
 
+// One frame of its run on its feet, up to speed: where it went, and how
+// much nearer the node it came from while on its way back.
+void TakeRunStep(Shot& shot, const D3DXVECTOR3& at)
+{
+    const float step = GroundDistance(at, s_Ped.last);
+    shot.runDistance += step;
+    ++shot.runFrames;
+    if (shot.wayBackOver)
+        return;
+    const D3DXVECTOR3 node = *shot.cameFrom->GetPosition();
+    shot.wayBackCovered += step;
+    shot.wayBackGained += GroundDistance(s_Ped.last, node) - GroundDistance(at, node);
+    shot.wayBackOver = GroundDistanceSq(at, node) <= CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ;
+}
+
 // How the run from the last shot goes, frame by frame.
-void FollowRun(const CNormalPedController& walker, const D3DXVECTOR3& at)
+void FollowRun(const CNormalPedController& walker, const CGameActor& actor)
 {
     if (s_Ped.shots.empty())
         return;
     Shot& shot = s_Ped.shots.back();
+    const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
     const bool walkHeld = walker.GetActionCounters()[WALK_ACTION] != 0;
     if (shot.alarmedAt == 0 && walker.GetDelay() > 0.0f) {
         shot.alarmedAt = s_Seen.frame;
         shot.fleeingToCameFrom = walker.GetSidewalkNode() == shot.cameFrom;
     } else if (shot.alarmedAt != 0 && shot.delayEndedAt == 0) {
-        // Its pace is taken on its feet: it turns on the spot first, and a
-        // dive slides it along the ground.
-        shot.diveInDelay = shot.diveInDelay || IsDown(walker.GetState());
-        if (!shot.diveInDelay && walker.GetState() == CNormalPedController::STATE_WALKING) {
-            shot.runDistance += std::sqrt(GroundDistanceSq(at, s_Ped.last));
-            ++shot.runFrames;
-        }
+        // A dive or a car's blow throws it along the ground: its run is
+        // taken on its feet.
+        shot.downInDelay = shot.downInDelay || IsDown(walker, actor);
+        const bool onItsWay = walker.GetState() == CNormalPedController::STATE_WALKING;
+        shot.framesOnItsWay = onItsWay ? shot.framesOnItsWay + 1 : 0;
+        shot.wayBackOver = shot.wayBackOver || (!onItsWay && shot.runFrames > 0);
         // The update that ran the delay out walks already.
-        if (walker.GetDelay() <= 0.0f)
+        const bool running = walker.GetDelay() > 0.0f;
+        if (running && !shot.downInDelay && shot.framesOnItsWay > SPEED_UP_FRAMES)
+            TakeRunStep(shot, at);
+        if (!running)
             shot.delayEndedAt = s_Seen.frame;
         else if (walkHeld)
             ++shot.framesWalkHeldInDelay;
@@ -566,16 +632,6 @@ int FramesToReachTheGoal()
     return WALK_TO_GOAL_FRAMES + s_Ped.divesOnTheWay * DIVE_FRAMES;
 }
 
-// The run that shows the flight: the first no dive cut short; null when no
-// shot gave one.
-const Shot* FlightRun()
-{
-    for (const Shot& shot : s_Ped.shots)
-        if (shot.ShowsTheFlight())
-            return &shot;
-    return nullptr;
-}
-
 // The pedestrian's way to node 23, its choice there and its runs; true once
 // it walks again after a run that shows the flight or after the last shot,
 // or could not have reached node 23.
@@ -595,12 +651,18 @@ bool FollowSpawnedPedestrian()
         s_Ped.sentAt = s_Seen.frame;
         s_Ped.goalTwoLinksAway = TwoLinksAway(*g_SidewalkNodes.GetNode(PED_START), goal);
         s_Ped.walkSpeed = actor->m_fWalkSpeed;
+        s_Ped.runSpeed = actor->m_fRunSpeed;
     }
     const int state = walker->GetState();
-    if (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && state != s_Ped.state &&
-        state == CNormalPedController::STATE_TURNING_THEN_DIVING)
-        ++s_Ped.divesOnTheWay;
+    if (state != s_Ped.state && state == CNormalPedController::STATE_TURNING_THEN_DIVING) {
+        if (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0)
+            ++s_Ped.divesOnTheWay;
+        else if (s_Ped.reachedAt != 0 && s_Ped.shots.empty())
+            ++s_Ped.divesBeforeTheFirstShot;
+    }
     s_Ped.state = state;
+    if (s_Ped.chosen != nullptr && s_Ped.shots.empty() && walker->GetSidewalkNode() != s_Ped.chosen)
+        s_Ped.leftChosen = true;
     if (s_Ped.sentAt != 0 && s_Ped.reachedAt == 0 && walker->GetSidewalkNode() != goal) {
         s_Ped.reachedAt = s_Seen.frame;
         s_Ped.chosen = walker->GetSidewalkNode();
@@ -609,7 +671,7 @@ bool FollowSpawnedPedestrian()
     }
     if (s_Ped.chosen != nullptr) {
         FireAfterAWalk(*walker, *actor);
-        FollowRun(*walker, at);
+        FollowRun(*walker, *actor);
     }
     s_Ped.last = at;
     return RunsOver() ||
@@ -633,12 +695,19 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
     EXPECT_TRUE(s_Ped.goalTwoLinksAway) << "a neighbour's neighbour of node 21";
     ASSERT_NE(0, s_Ped.reachedAt) << "and reached it";
     EXPECT_LE(s_Ped.reachedAt - s_Ped.sentAt, FramesToReachTheGoal())
-        << "within 20 s, and 30 s more for each of its " << s_Ped.divesOnTheWay << " dives on the way";
+        << "within " << WALK_TO_GOAL_FRAMES / STEADY_FRAMES_PER_SECOND << " s, and "
+        << DIVE_FRAMES / STEADY_FRAMES_PER_SECOND << " s more for each of its " << s_Ped.divesOnTheWay
+        << " dives on the way";
     EXPECT_LE(s_Ped.goalDistanceSq, CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ);
     EXPECT_TRUE(s_Ped.chosenLinked) << "it chose a linked node";
 
     ASSERT_FALSE(s_Ped.shots.empty());
-    EXPECT_EQ(s_Ped.chosen, s_Ped.shots.front().walkingTo) << "the first shot met it on its way from node 23";
+    // A dive near node 23 can carry it so far on that it reaches the node it
+    // chose before its way back is in sight.
+    EXPECT_TRUE(s_Ped.shots.front().walkingTo == s_Ped.chosen ||
+                (s_Ped.leftChosen && s_Ped.divesBeforeTheFirstShot > 0))
+        << "the first shot met it on its way from node 23, or a car made it dive before and it walked on from "
+           "the node it chose";
     for (const Shot& shot : s_Ped.shots) {
         SCOPED_TRACE("the shot at frame " + std::to_string(shot.firedAt));
         ASSERT_NE(0, shot.alarmedAt) << "the shot alarmed it";
@@ -647,12 +716,28 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
         EXPECT_EQ(0, shot.framesWalkHeldInDelay) << "it ran, never walked, while the delay ran";
         EXPECT_NE(0, shot.walkingAgainAt) << "it walks once the delay has ended";
     }
-    const Shot* run = FlightRun();
-    ASSERT_NE(nullptr, run) << "in " << MAX_SHOTS << " shots, it ran for a while before any dive";
-    SCOPED_TRACE("the run on its feet from the shot at frame " + std::to_string(run->firedAt));
-    EXPECT_TRUE(run->fleeingToCameFrom) << "back to the node leading away from the shot";
-    const float seconds = static_cast<float>(run->runFrames) / STEADY_FRAMES_PER_SECOND;
-    EXPECT_GT(run->runDistance / seconds, s_Ped.walkSpeed) << "faster than it walks";
+    const Shot& run = s_Ped.shots.back();
+    for (const Shot& shot : s_Ped.shots) {
+        if (&shot != &run)
+            EXPECT_TRUE(shot.CutShortByACar())
+                << "the shot at frame " << shot.firedAt << " was followed by another only because a car cut its run "
+                << "short, after " << shot.runFrames << " frames on its feet";
+    }
+    ASSERT_TRUE(run.ShowsTheFlight()) << "in " << s_Ped.shots.size()
+                                      << " shots, it ran for a while before any car cut its run short";
+    SCOPED_TRACE("the run on its feet from the shot at frame " + std::to_string(run.firedAt));
+    EXPECT_TRUE(run.fleeingToCameFrom) << "its controller turned it back to the node leading away from the shot";
+    EXPECT_GE(run.wayBackCovered, MIN_WAY_BACK) << "it ran a stretch back toward the node it came from";
+    EXPECT_GE(run.wayBackGained, TOWARD_SHARE * run.wayBackCovered)
+        << "it came " << run.wayBackGained << " m nearer the node it came from in the " << run.wayBackCovered
+        << " m of its run's first stretch";
+    // The world steps faster than the game's clock: its pace is taken in the
+    // world's seconds, those its speeds are given in.
+    const float seconds = static_cast<float>(run.runFrames) / STEADY_FRAMES_PER_SECOND * g_Physics.GetTimeScale();
+    const float runningPace = s_Ped.walkSpeed + (s_Ped.runSpeed - s_Ped.walkSpeed) / 2.0f;
+    EXPECT_GT(run.runDistance / seconds, runningPace)
+        << "it ran, more than halfway from its walking speed of " << s_Ped.walkSpeed << " m/s to its running speed of "
+        << s_Ped.runSpeed << " m/s";
 }
 
 } // namespace

@@ -62,7 +62,7 @@ enum { ROW_POSITION = 3 };
 // while; only that needs it: on another the fight is won all the same, but
 // the police may come late, or not get a shot at him, before the run's time
 // is up, and their checks say so (OwnSeedOnly).
-const uint32_t SEED = 4;
+const uint32_t SEED = 1000000000;
 
 // The start circle at the gap; the cover behind the wall west of the gap,
 // where the pistol lies; and where the walk to it begins, north of it.
