@@ -55,7 +55,7 @@ const char* const WIN_TEXT = "You Win!!";
 // the police need this seed: on another the run is won all the same, but
 // no car may be passing when the charge blows, and then no police come,
 // and their checks say so (OwnSeedOnly).
-const uint32_t SEED = 25;
+const uint32_t SEED = 2036264712;
 
 // The run's start circle and the C4 lying at its first checkpoint.
 const D3DXVECTOR3 START(300.0f, 0.5f, 110.0f);
