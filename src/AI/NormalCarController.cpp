@@ -127,6 +127,14 @@ bool IsAhead(const D3DXVECTOR3& from, const D3DXVECTOR3& rear, const D3DXVECTOR3
     return Dot(rear, HorizontalDirection(from - point)) > AHEAD_COSINE;
 }
 
+// How far ahead of its middle the car's body reaches: the front of its
+// collision box (its middle when it has none).
+float NoseReach(const CCar& car)
+{
+    const CCollisionBox* root = car.m_CollisionObject.m_pRoot.get();
+    return root != nullptr ? root->m_vMax.z : 0.0f;
+}
+
 // Within `halfWidth` of the stretch of road from `from` to `to`, and not
 // short of its start (horizontally).
 bool IsOnStretch(const D3DXVECTOR3& point, const D3DXVECTOR3& from, const D3DXVECTOR3& to, float halfWidth)
@@ -610,6 +618,8 @@ bool CNormalCarController::IsPersonAhead(const Pose& pose)
 // corner, where a person does not stand in the car's way.
 bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point)
 {
+    if (!IsBeyondNose(pose, point))
+        return false;
     const bool ahead = IsAhead(pose.m_vPosition, pose.m_vRear, point);
     const D3DXVECTOR3* target = GetTarget();
     if (target == nullptr)
@@ -632,6 +642,16 @@ bool CNormalCarController::IsInTheWay(const Pose& pose, const D3DXVECTOR3& point
     D3DXVECTOR3 turn;
     const bool turning = TurnBulge(Heading(pose), *node, *next, &turn);
     return IsOnWay(point, *node->GetPosition(), turning ? &turn : nullptr, *next->GetPosition(), LANE_HALF_WIDTH);
+}
+
+// A person level with the car's body stands beside it, not in its way: the
+// car cannot stop short of him, and while it stands there it holds him for
+// good, walking into its side toward a node beyond it (or the car's target
+// lies off to that side, where the line to it runs out through its flank).
+// Driving on, it pulls away from him or shoves him aside at a crawl.
+bool CNormalCarController::IsBeyondNose(const Pose& pose, const D3DXVECTOR3& point) const
+{
+    return Dot(-pose.m_vRear, Horizontal(point - pose.m_vPosition)) > NoseReach(*m_pCar);
 }
 
 // The player's car, near, ahead and coming straight at this one.

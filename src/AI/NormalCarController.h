@@ -155,6 +155,7 @@ private:
     void CheckObstacles(const Pose& pose);
     bool IsPersonAhead(const Pose& pose);
     bool IsInTheWay(const Pose& pose, const D3DXVECTOR3& point);
+    bool IsBeyondNose(const Pose& pose, const D3DXVECTOR3& point) const;
     // Squared metres within which a car ahead keeps this one waiting.
     float CarWaitSq() const;
     CCar* HeadOnPlayerCar(const Pose& pose) const;

@@ -1,6 +1,7 @@
 // The lizard-man as a pedestrian in a real scene on the shipped ground of
-// the town: he walks a path of sidewalk nodes, and dives from a sedan driven
-// at him, a leap of the dive's recorded length, gets up and walks on.
+// the town: he walks a path of sidewalk nodes, dives from a sedan driven at
+// him, a leap of the dive's recorded length, gets up and walks on, and gets
+// past a traffic car that stands waiting for him across his way.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "AI/AIControllerSet.h"
 #include "AI/AIWorld.h"
+#include "AI/NormalCarController.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
 #include "Core/AssetManager.h"
@@ -53,6 +55,26 @@ protected:
         ped.SetState(Ped::STATE_WALKING);
         ped.ProcessStateChange();
         return agent;
+    }
+
+    // The shipped sedan resting on the ground at `at`, facing `facing` (flat, unit).
+    CCar& Sedan(const D3DXVECTOR3& at, const D3DXVECTOR3& facing)
+    {
+        CCar* sedan = nullptr;
+        g_AssetManager.GetAsset("Sedan", sedan, true);
+        auto made = std::make_unique<CCar>(*sedan);
+        const float carBottom = made->m_CollisionObject.m_pRoot->m_vMin.y;
+        D3DXMATRIX local = made->m_Body.GetLocalMatrix();
+        local._11 = facing.z;
+        local._13 = -facing.x;
+        local._31 = facing.x;
+        local._33 = facing.z;
+        made->m_Body.SetLocalMatrix(local);
+        const D3DXVECTOR3 start = at + D3DXVECTOR3(0.0f, -carBottom, 0.0f);
+        made->m_Body.SetPosition(&start);
+        made->m_Body.UpdateWorldMatrix();
+        made->Reset();
+        return *m_pLevel->AddCar(made.release());
     }
 };
 
@@ -102,15 +124,7 @@ TEST_F(PhysicsPedestrian, ASedanDrivenAtAWalkerMakesHimDiveAndHeWalksOnFiveSecon
     Ped& ped = *agent.GetPedController();
     CGameActor& actor = *agent.GetActor();
 
-    CCar* sedan = nullptr;
-    g_AssetManager.GetAsset("Sedan", sedan, true);
-    auto made = std::make_unique<CCar>(*sedan);
-    const float carBottom = made->m_CollisionObject.m_pRoot->m_vMin.y;
-    const D3DXVECTOR3 start = TOWN + D3DXVECTOR3(0.0f, -carBottom, -30.0f);
-    made->m_Body.SetPosition(&start);
-    made->m_Body.UpdateWorldMatrix();
-    made->Reset();
-    CCar& car = *m_pLevel->AddCar(made.release());
+    CCar& car = Sedan(TOWN + D3DXVECTOR3(0.0f, 0.0f, -30.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f));
 
     const auto gap = [&] {
         const D3DXMATRIX& world = car.m_Body.GetWorldMatrix();
@@ -164,6 +178,52 @@ TEST_F(PhysicsPedestrian, ASedanDrivenAtAWalkerMakesHimDiveAndHeWalksOnFiveSecon
     for (int step = 0; step < Frames(4.0f); ++step)
         m_pLevel->Update();
     EXPECT_GT(actor.m_Model.m_vPosition.z - before, 3.0f) << "he walks on";
+}
+
+// A traffic sedan stands facing south, off its lane, its target 20 m east
+// of it: the line from it to its target runs out through its left flank (as
+// for a car left standing half on a sidewalk where it waited for a man who
+// had dived into its way). A walker heads west along a path that runs into
+// that flank just ahead of the car's middle, toward a node beyond it. He
+// must not be held against the car's side by a car waiting for him there:
+// within the stated time the car has driven on to its target and he has
+// walked on past it, on the ground (not clambering over its roof).
+TEST_F(PhysicsPedestrian, AWalkerWhoseWayRunsIntoTheSideOfAWaitingCarIsNotHeldThereByIt)
+{
+    const float across = 0.3f;
+    const float passed = -2.0f;
+    const float seconds = 6.0f;
+    // Higher than this above the ground he stands on the car.
+    const float onTheCar = 0.5f;
+    LoadSidewalkPath({TOWN + D3DXVECTOR3(8.0f, 0.0f, -across), TOWN + D3DXVECTOR3(-12.0f, 0.0f, -across)});
+    CAIControllerSet& walker = Walker();
+    const CGameActor& man = *walker.GetActor();
+
+    CCar& car = Sedan(TOWN, D3DXVECTOR3(0.0f, 0.0f, -1.0f));
+    CAIControllerSet& agent = *m_pLevel->AddAgent();
+    ASSERT_TRUE(agent.CreateDriver("Lizard", &car));
+    agent.m_u8RecyclingEnabled = 0;
+    CNormalCarController& driver = *agent.GetCarController();
+    const D3DXVECTOR3 target = TOWN + D3DXVECTOR3(20.0f, 0.0f, 0.0f);
+    const float limitSq = 25.0f * 25.0f * MPH * MPH;
+    driver.SetTarget(&target, true);
+    driver.SetSpeedLimit(&limitSq, true);
+    driver.SetState(CNormalCarController::STATE_DRIVING_TO_POS);
+
+    const float ground = man.m_Model.m_vPosition.y;
+    float highest = ground;
+    const auto manPast = [&] { return man.m_Model.m_vPosition.x < TOWN.x + passed; };
+    const auto carThere = [&] { return driver.GetState() == CNormalCarController::STATE_IDLE; };
+    for (int frame = 0; frame < Frames(seconds) && !(manPast() && carThere()); ++frame) {
+        m_pLevel->Update();
+        highest = std::max(highest, man.m_Model.m_vPosition.y);
+    }
+    EXPECT_TRUE(manPast()) << "he walked on past the car; he stands at x " << man.m_Model.m_vPosition.x - TOWN.x;
+    const D3DXVECTOR3 left = CarPosition(car) - target;
+    EXPECT_TRUE(carThere()) << "the car drove on to its target; it stands " << std::hypot(left.x, left.z)
+                            << " m from it, " << CNormalCarController::GetStateName(driver.GetState());
+    EXPECT_LT(highest - ground, onTheCar) << "he stayed on the ground";
+    EXPECT_TRUE(man.m_bAlive);
 }
 
 } // namespace

@@ -819,6 +819,21 @@ TEST_F(PhysicsCarDrive, BrakeStopsThenReversesNoFasterThanItsLimit)
     EXPECT_NEAR(-reverse, Speed(), 0.05f * reverse);
 }
 
+// The brake takes the car a little past its reverse limit; Gas from there
+// must still pull it, or it rolls backward at that speed for as long as the
+// driver holds Gas.
+TEST_F(PhysicsCarDrive, GasAfterReversingAtTheLimitBringsTheCarForward)
+{
+    Run(Frames(0.5f));
+    m_Driver.Hold(BRAKE);
+    Run(Frames(3.0f));
+    ASSERT_NEAR(-m_pSedan->m_fMaxSpeedReverse, Speed(), 0.05f * m_pSedan->m_fMaxSpeedReverse);
+    m_Driver.Release(BRAKE);
+    m_Driver.Hold(GAS);
+    Run(Frames(2.0f));
+    EXPECT_GT(Speed(), 0.0f);
+}
+
 TEST_F(PhysicsCarDrive, OnItsRoofItLosesItsHullThenExplodesOnce)
 {
     D3DXMATRIX roof;
