@@ -5,14 +5,22 @@
 #
 # libFuzzer's time limit is wall-clock: on a loaded machine an input that
 # runs well within it alone can pass it. So a timeout is a finding only when
-# it repeats: its input is run once more, alone, under the same limit. A
-# real hang hangs again; a crash, a sanitizer's report, a leak or running
-# out of memory is a finding at once.
+# it repeats: its input is run once more, alone, under the same limit. Other
+# work than the fuzzers can still load the machine (a build, a seed sweep),
+# so the limit is stretched by how many times over the machine's cores are
+# taken: a real hang hangs under any limit. A crash, a sanitizer's report, a
+# leak or running out of memory is a finding at once.
 set -uo pipefail
 
 binary="$1"
 log="$2"
 limit="$3"
+
+# The one-minute load average, or KELM_LOADAVG in its place.
+load="${KELM_LOADAVG:-$(cut -d ' ' -f 1 /proc/loadavg)}"
+cores="$(nproc)"
+stretch="$(awk -v load="$load" -v cores="$cores" 'BEGIN { s = int((load + cores - 1) / cores); print (s > 1 ? s : 1) }')"
+limit=$(( limit * stretch ))
 
 if ! grep -q "ERROR: libFuzzer: timeout after" "$log"; then
     echo "a fault other than a timeout"
