@@ -142,12 +142,15 @@ bool WalkOverTheC4(int)
     return s_Seen.armed;
 }
 
+// Through `waypoints`, round whatever stops him on the way.
 PlayStage WalkThrough(std::vector<D3DXVECTOR3> waypoints, int seconds)
 {
     return {seconds * FRAMES_PER_SECOND, [waypoints](int frame) {
                 if (frame == 0)
                     s_NextWaypoint = 0;
-                return s_Hands.WalkAlong(waypoints, s_NextWaypoint, STOP_AT);
+                while (s_NextWaypoint < waypoints.size() && s_Hands.WalkRoundTowards(waypoints[s_NextWaypoint], STOP_AT))
+                    ++s_NextWaypoint;
+                return s_NextWaypoint == waypoints.size();
             }};
 }
 
@@ -199,7 +202,8 @@ bool WonAndGone()
     return true;
 }
 
-// On to each checkpoint still to reach, on foot, until the run is won and
+// On to each checkpoint still to reach, on foot and round whatever stops
+// him (a car waiting for him to leave its way), until the run is won and
 // has left.
 bool RunTheGetaway(int)
 {
@@ -216,7 +220,7 @@ bool RunTheGetaway(int)
         s_Seen.chaserStateAtTarget = StateOf(*s_pChaser->GetChaseController());
     const auto& run = dynamic_cast<const CCheckPointMission&>(*s_pRun);
     if (index >= 0 && static_cast<size_t>(index) < run.GetCheckPointCount()) {
-        s_Hands.WalkTowards(run.GetCheckPoint(static_cast<size_t>(index)).GetPosition(), CHECKPOINT_REACH);
+        s_Hands.WalkRoundTowards(run.GetCheckPoint(static_cast<size_t>(index)).GetPosition(), CHECKPOINT_REACH);
         return false;
     }
     if (s_Seen.checkPointsPassed < 0) {

@@ -50,6 +50,13 @@ const float SPEED_SLACK = 1.0f;
 const float STOPPING_SLACK = 0.1f;
 // A waypoint of a route counts as passed this near.
 const float WAYPOINT_REACH = 5.0f;
+// A walker whom this many frames of W have taken less than this much nearer
+// (he runs about 6 m in them) is blocked; he steps this far aside, for at
+// most this long: time to turn to it and run there.
+const int WALK_CHECK_FRAMES = 60;
+const float WALK_LEAST_GAIN = 2.0f;
+const float ASIDE_METRES = 4.0f;
+const int ASIDE_FRAMES = 75;
 
 int CountsFor(float radians)
 {
@@ -137,6 +144,8 @@ void PlayerHands::StandStill()
         key->Hold(false);
     m_StuckFrames = 0;
     m_BackingFrames = 0;
+    m_WalkFrames = 0;
+    m_AsideFrames = 0;
 }
 
 bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
@@ -152,6 +161,39 @@ bool PlayerHands::WalkTowards(const D3DXVECTOR3& goal, float stopAt)
     if (counts != 0)
         PushMotion(counts, 0);
     m_Forward.Hold(std::fabs(turn) < WALK_ANGLE);
+    return false;
+}
+
+bool PlayerHands::WalkRoundTowards(const D3DXVECTOR3& goal, float stopAt)
+{
+    if (m_AsideFrames > 0) {
+        --m_AsideFrames;
+        WalkTowards(m_AsideTo, 0.0f);
+        return false;
+    }
+    const D3DXVECTOR3 position = GetMatrixRow(g_PlayerActor->m_Model.m_matObject, ROW_POSITION);
+    const float distance = GroundDistance(goal, position);
+    if (goal != m_WalkGoal || !m_Forward.IsDown())
+        m_WalkFrames = 0;
+    m_WalkGoal = goal;
+    if (m_WalkFrames++ == 0)
+        m_WalkFrom = distance;
+    if (WalkTowards(goal, stopAt))
+        return true;
+    if (m_WalkFrames < WALK_CHECK_FRAMES)
+        return false;
+    m_WalkFrames = 0;
+    if (m_WalkFrom - distance >= WALK_LEAST_GAIN)
+        return false;
+    // Square to the way, on the side due: (z, -x) is the way's right.
+    const D3DXVECTOR3 way = goal - position;
+    const float length = std::hypot(way.x, way.z);
+    if (length == 0.0f)
+        return false;
+    const float scale = m_AsideSide * ASIDE_METRES / length;
+    m_AsideTo = position + D3DXVECTOR3(way.z * scale, 0.0f, -way.x * scale);
+    m_AsideFrames = ASIDE_FRAMES;
+    m_AsideSide = -m_AsideSide;
     return false;
 }
 

@@ -37,6 +37,7 @@ class HeldKey {
 public:
     explicit HeldKey(SDL_Scancode key) : m_Key(key) {}
     void Hold(bool down);
+    bool IsDown() const { return m_bDown; }
 
 private:
     SDL_Scancode m_Key;
@@ -55,6 +56,11 @@ public:
     // On foot: the mouse turns the player toward `goal`, and W runs while he
     // faces it and is further than `stopAt` from it. True once he is there.
     bool WalkTowards(const D3DXVECTOR3& goal, float stopAt);
+    // The same, but a walker whom W has not taken much nearer in a second
+    // (a car that stopped for him across his way, a wreck, a wall's corner)
+    // steps a few metres aside off his way before he goes on: to the right
+    // the first time, to the left the next, and so on, as a player would.
+    bool WalkRoundTowards(const D3DXVECTOR3& goal, float stopAt);
     // On foot, through `route` from waypoint `next` on (moved on as he
     // reaches each within `stopAt`); true once at the last.
     bool WalkAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt);
@@ -98,6 +104,15 @@ private:
     // of backing off what the car ran into.
     int m_StuckFrames = 0;
     int m_BackingFrames = 0;
+    // On foot, round a blocker: the goal walked to, frames of W toward it
+    // and how far it was when they began; the step aside, its frames left
+    // and the side the next one takes (1 right, -1 left).
+    D3DXVECTOR3 m_WalkGoal{0.0f, 0.0f, 0.0f};
+    int m_WalkFrames = 0;
+    float m_WalkFrom = 0.0f;
+    D3DXVECTOR3 m_AsideTo{0.0f, 0.0f, 0.0f};
+    int m_AsideFrames = 0;
+    float m_AsideSide = 1.0f;
 };
 
 // A key or button a hand presses is held this many frames, then up as long.
