@@ -5,13 +5,14 @@
 // mouse, over the pistol lying behind the wall west of the gap, and steps
 // into the circle. Then, by the keys, mouse motion and the left button
 // alone, he waits behind the wall for the patrols to show at the gap, shoots
-// each he sees, and goes on through the gap into the yard, until all three
-// have fallen and "You Win!!" shows. Each kill makes him wanted; he walks
-// back to his cover behind the wall and holds it, shooting the police his
-// kills bring as they come into his line, and lives. Once the mission runs
-// nothing but his input acts on the game. A retry there, which takes every
-// weapon carried and stands him in the circle, finds the pistol lying a few
-// steps away behind the wall, and he arms himself there unhurt.
+// each he sees (keeping to one until he falls, a step toward him when he
+// slips out of the line), and goes on through the gap into the yard, until
+// all three have fallen and "You Win!!" shows. Each kill makes him wanted;
+// he walks back to his cover behind the wall and holds it, shooting the
+// police his kills bring as they come into his line, and lives. Once the
+// mission runs nothing but his input acts on the game. A retry there, which
+// takes every weapon carried and stands him in the circle, finds the pistol
+// lying a few steps away behind the wall, and he arms himself there unhurt.
 
 #include <algorithm>
 #include <cmath>
@@ -207,8 +208,13 @@ const float SHOOTING_RANGE = 35.0f;
 size_t s_Spot = 0;
 // The player's life the frame before.
 float s_LifeBefore = 0.0f;
-// Frames a foe has been in sight; the first shot waits for a reaction.
+// Frames the foe aimed at has been in sight; the first shot waits for a
+// reaction.
 int s_SightedFrames = 0;
+// A foe out of sight this long is given up for another.
+const int KEEP_A_HIDDEN_FOE_FRAMES = FRAMES_PER_SECOND;
+// The player steps toward a foe out of his line no nearer than this.
+const float CLOSE_IN = 2.0f;
 int s_Waited = 0;
 
 // The police on foot, still standing.
@@ -237,13 +243,43 @@ CGameActor* NearestInSight(const std::vector<CGameActor*>& foes)
     return nearest;
 }
 
-// A patrol or a policeman on foot that a shot from here would reach.
-CGameActor* FoeInSight()
+// The patrols and the police on foot, still standing.
+std::vector<CGameActor*> StandingFoes()
 {
     std::vector<CGameActor*> foes = StandingPatrols();
     const std::vector<CGameActor*> police = StandingPolice();
     foes.insert(foes.end(), police.begin(), police.end());
-    return NearestInSight(foes);
+    return foes;
+}
+
+// The foe the hand aims at, and the frames he has been out of its line.
+CGameActor* s_Target = nullptr;
+int s_TargetHiddenFrames = 0;
+
+// The foe to aim at this frame; `inSight` says whether a shot from here
+// would reach him now. A hand keeps to its foe while he stands: as the
+// player turns, the camera swings round behind him, and for a frame or two
+// a wall's end or a body may come between it and the foe, or another foe
+// come nearer into its line; a hand that turned to whichever it saw nearest
+// each frame would swing between them and never fire. Only once its foe has
+// fallen, or stayed out of its line for a while, does it look for another.
+CGameActor* KeepOrFindATarget(bool& inSight)
+{
+    const std::vector<CGameActor*> foes = StandingFoes();
+    const bool standing = std::find(foes.begin(), foes.end(), s_Target) != foes.end();
+    inSight = standing && GroundDistance(StandingPosition(*s_Target), PlayerAt()) <= SHOOTING_RANGE &&
+              InSight(Chest(*s_Target), *s_Target);
+    if (inSight) {
+        s_TargetHiddenFrames = 0;
+        return s_Target;
+    }
+    if (standing && ++s_TargetHiddenFrames < KEEP_A_HIDDEN_FOE_FRAMES)
+        return s_Target;
+    s_Target = NearestInSight(foes);
+    s_TargetHiddenFrames = 0;
+    s_SightedFrames = 0;
+    inSight = s_Target != nullptr;
+    return s_Target;
 }
 
 // On along the route, waiting at each spot its time; struck by a shot from
@@ -266,19 +302,28 @@ bool APatrolFires()
                        [](const CAIControllerSet* agent) { return GameProbe::FiresAtPlayer(*agent); });
 }
 
-// A foe in sight is shot at where the player stands; true when there is one.
+// The foe in sight is shot at where the player stands, and one that has
+// just slipped out of his line is stepped toward; true while there is one.
 bool ShootAFoeInSight()
 {
     s_Seen.police.Look();
     s_Seen.lowestLife = std::min(s_Seen.lowestLife, g_PlayerActor->m_fCurrentLife);
-    CGameActor* target = FoeInSight();
+    bool inSight = false;
+    CGameActor* target = KeepOrFindATarget(inSight);
     if (target == nullptr) {
-        s_SightedFrames = 0;
         s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
         return false;
     }
-    s_Hands.StandStill();
-    AimAndFire(Chest(*target), ++s_SightedFrames > REACTION_FRAMES);
+    if (!inSight) {
+        // Out of the line for a moment (most often a wall's end between the
+        // camera, swung round behind him, and the foe): a step toward the
+        // foe clears it.
+        s_Hands.HoldButton(SDL_BUTTON_LEFT, false);
+        s_Hands.WalkTowards(StandingPosition(*target), CLOSE_IN);
+    } else {
+        s_Hands.StandStill();
+        AimAndFire(Chest(*target), ++s_SightedFrames > REACTION_FRAMES);
+    }
     return true;
 }
 
@@ -445,6 +490,8 @@ int Play(const std::vector<PlayStage>& stages)
     s_Out = 0;
     s_LifeBefore = 0.0f;
     s_SightedFrames = 0;
+    s_Target = nullptr;
+    s_TargetHiddenFrames = 0;
     g_StepTrace = GatherShownTexts;
     PlaySeed(SEED);
     int stagesEnded = 0;
