@@ -383,9 +383,11 @@ const int SPEED_UP_FRAMES = 4;
 // the reach within which it would turn on to another node at once.
 const float WAY_BACK_TO_SEE = 2.5f;
 // On the first stretch of its run it comes nearer the node it came from by
-// at least this share of the ground it covers (straight at it within about
-// 25 degrees), over at least MIN_WAY_BACK metres.
-const float TOWARD_SHARE = 0.9f;
+// at least this share of the ground it covers, over at least MIN_WAY_BACK
+// metres: straight at it within about 45 degrees, since a dive can leave it
+// on the kerb's line, and a kerb's end it runs into turns it aside along the
+// kerb for a metre or so (seen: 3.3 m nearer in 4.4 m).
+const float TOWARD_SHARE = 0.7f;
 const float MIN_WAY_BACK = 2.0f;
 // A shot's run, when a car cut it short, the rest of the dive and getting
 // up, and the walk on until the next shot take up to about 17 s.
