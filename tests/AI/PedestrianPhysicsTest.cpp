@@ -16,6 +16,7 @@
 #include "Actors/GameActor.h"
 #include "Core/AssetManager.h"
 #include "Core/Utility.h"
+#include "support/CarFacing.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ protected:
         g_AssetManager.GetAsset("Sedan", sedan, true);
         auto made = std::make_unique<CCar>(*sedan);
         const float carBottom = made->m_CollisionObject.m_pRoot->m_vMin.y;
-        D3DXMATRIX local = made->m_Body.GetLocalMatrix();
-        local._11 = facing.z;
-        local._13 = -facing.x;
-        local._31 = facing.x;
-        local._33 = facing.z;
-        made->m_Body.SetLocalMatrix(local);
+        FaceAlong(*made, facing);
         const D3DXVECTOR3 start = at + D3DXVECTOR3(0.0f, -carBottom, 0.0f);
         made->m_Body.SetPosition(&start);
         made->m_Body.UpdateWorldMatrix();

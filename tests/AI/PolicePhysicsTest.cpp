@@ -26,6 +26,7 @@
 #include "platform/novodex/NxActor.h"
 #include "platform/novodex/NxBoxShape.h"
 #include "platform/novodex/NxScene.h"
+#include "support/CarFacing.h"
 #include "support/ShippedScripts.h"
 #include "support/SteadyFrames.h"
 
@@ -73,12 +74,7 @@ protected:
         CAIControllerSet* agent = g_pLevel->AddAgent();
         EXPECT_TRUE(agent->CreateCar("LIZARD", "CopCar", from->GetPosition(), nullptr));
         CCar* car = agent->GetCar();
-        D3DXMATRIX local = car->m_Body.GetLocalMatrix();
-        local._11 = along.z;
-        local._13 = -along.x;
-        local._31 = along.x;
-        local._33 = along.z;
-        car->m_Body.SetLocalMatrix(local);
+        FaceAlong(*car, along);
         car->m_Body.UpdateWorldMatrix();
         g_pLevel->AddCar(car);
         agent->UsePoliceController();

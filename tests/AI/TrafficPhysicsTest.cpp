@@ -25,6 +25,7 @@
 #include "Level/Node.h"
 #include "Level/TrafficLights.h"
 #include "Physics/Physics.h"
+#include "support/CarFacing.h"
 #include "support/ShippedScripts.h"
 #include "support/SteadyFrames.h"
 
@@ -59,12 +60,7 @@ protected:
         EXPECT_TRUE(agent->CreateCar(DRIVER, kind, &at, nullptr));
         CCar* car = agent->GetCar();
         const float length = std::hypot(d.x, d.z);
-        D3DXMATRIX local = car->m_Body.GetLocalMatrix();
-        local._11 = d.z / length;
-        local._13 = -d.x / length;
-        local._31 = d.x / length;
-        local._33 = d.z / length;
-        car->m_Body.SetLocalMatrix(local);
+        FaceAlong(*car, D3DXVECTOR3(d.x / length, 0.0f, d.z / length));
         car->m_Body.UpdateWorldMatrix();
         g_pLevel->AddCar(car);
         CNormalCarController& driver = *agent->GetCarController();
