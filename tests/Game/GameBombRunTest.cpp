@@ -148,9 +148,7 @@ PlayStage WalkThrough(std::vector<D3DXVECTOR3> waypoints, int seconds)
     return {seconds * FRAMES_PER_SECOND, [waypoints](int frame) {
                 if (frame == 0)
                     s_NextWaypoint = 0;
-                while (s_NextWaypoint < waypoints.size() && s_Hands.WalkRoundTowards(waypoints[s_NextWaypoint], STOP_AT))
-                    ++s_NextWaypoint;
-                return s_NextWaypoint == waypoints.size();
+                return s_Hands.WalkRoundAlong(waypoints, s_NextWaypoint, STOP_AT);
             }};
 }
 

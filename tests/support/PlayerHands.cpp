@@ -199,7 +199,17 @@ bool PlayerHands::WalkRoundTowards(const D3DXVECTOR3& goal, float stopAt)
 
 bool PlayerHands::WalkAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt)
 {
-    while (next < route.size() && WalkTowards(route[next], stopAt))
+    return Along(route, next, stopAt, &PlayerHands::WalkTowards);
+}
+
+bool PlayerHands::WalkRoundAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt)
+{
+    return Along(route, next, stopAt, &PlayerHands::WalkRoundTowards);
+}
+
+bool PlayerHands::Along(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt, Walk walk)
+{
+    while (next < route.size() && (this->*walk)(route[next], stopAt))
         ++next;
     return next == route.size();
 }

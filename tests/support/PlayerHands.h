@@ -64,6 +64,8 @@ public:
     // On foot, through `route` from waypoint `next` on (moved on as he
     // reaches each within `stopAt`); true once at the last.
     bool WalkAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt);
+    // The same, walking round whatever stops him on the way.
+    bool WalkRoundAlong(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt);
     // On foot, onto the weapon lying at `at`; true, every key let go, once
     // he holds a weapon of type `weaponId`.
     bool PickUp(const D3DXVECTOR3& at, int weaponId, float stopAt);
@@ -91,6 +93,8 @@ public:
     void HoldButton(Uint8 button, bool down);
 
 private:
+    using Walk = bool (PlayerHands::*)(const D3DXVECTOR3& goal, float stopAt);
+    bool Along(const std::vector<D3DXVECTOR3>& route, size_t& next, float stopAt, Walk walk);
     // Toward `next`, `after` beyond it (null when it is the last).
     void DriveToward(const CCar& car, const D3DXVECTOR3& next, const D3DXVECTOR3* after, float stopWithin);
 
