@@ -5,11 +5,12 @@
 #
 # libFuzzer's time limit is wall-clock: on a loaded machine an input that
 # runs well within it alone can pass it. So a timeout is a finding only when
-# it repeats: its input is run once more, alone, under the same limit. Other
-# work than the fuzzers can still load the machine (a build, a seed sweep),
-# so the limit is stretched by how many times over the machine's cores are
-# taken: a real hang hangs under any limit. A crash, a sanitizer's report, a
-# leak or running out of memory is a finding at once.
+# it repeats: its input is run once more, alone of the fuzzers. Other work
+# can still load the machine (a build, a seed sweep), so that run's limit is
+# the given one times the load average's whole part over the cores, rounded
+# up (at least once): the same limit on a quiet machine, and a real hang
+# hangs under any limit. A crash, a sanitizer's report, a leak or running
+# out of memory is a finding at once.
 set -uo pipefail
 
 binary="$1"
