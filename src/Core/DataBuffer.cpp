@@ -326,14 +326,18 @@ void CDataBuffer::CutTokens(size_t length)
         case CHAR_COMMENT:
             p = SkipLine(p, end);
             [[fallthrough]];
-        case CHAR_END_TOKEN:
+        case CHAR_END_TOKEN: {
+            // Asked before the terminator is written: tokens are cut in
+            // place, and a token's terminator can land on its line's end.
+            const bool lineEnded = EndedLine(p, end);
             if (!tokenEnded) {
                 *out++ = '\0';
                 tokenEnded = true;
             }
-            if (EndedLine(p, end))
+            if (lineEnded)
                 ++line;
             break;
+        }
         case CHAR_QUOTE:
             actions = actions == plain.data() ? quoted.data() : plain.data();
             break;

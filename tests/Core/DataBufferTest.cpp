@@ -86,6 +86,15 @@ TEST(DataBufferTokenise, EachTokenKnowsTheLineItBeginsOn)
     }
     EXPECT_TRUE(buffer.IsEndOfBuffer());
     EXPECT_EQ(0u, CDataBuffer().GetLine()) << "nothing held";
+
+    // A line end straight after a token, with nothing cut away before it.
+    CDataBuffer plain = Load("AnimSet A\nLoop B True\n\nLoopTime C 0\n");
+    for (const uint32_t line : {1u, 1u, 2u, 2u, 2u, 4u, 4u, 4u}) {
+        const std::string token = plain.PeekString();
+        EXPECT_EQ(line, plain.GetLine()) << token;
+        plain.NextToken();
+    }
+    EXPECT_TRUE(plain.IsEndOfBuffer());
 }
 
 TEST(DataBufferTokenise, EmptyFileHoldsOneEmptyToken)
