@@ -127,6 +127,11 @@ void SetScriptLine(uint32_t line)
         s_ScriptPlaces.back().m_uLine = line;
 }
 
+std::string CurrentScriptFile()
+{
+    return s_ScriptPlaces.empty() ? std::string() : s_ScriptPlaces.back().m_File;
+}
+
 std::string DescribeScriptPlace(const std::string& file, uint32_t line)
 {
     std::string place = "in " + file;

@@ -54,6 +54,9 @@ private:
 
 // The line of the innermost file being read, for readers that know it (0: not known).
 void SetScriptLine(uint32_t line);
+// The innermost file being read; empty when none is. For readers that log a
+// refused value rather than fail: the modder is told which file to mend.
+std::string CurrentScriptFile();
 
 // "in <file>", with ", line <n>" when the line is known: how every message
 // names the script file it is about.

@@ -1,10 +1,12 @@
 #include "Display/Animation.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Core/AssetManager.h"
 #include "Core/DataBuffer.h"
+#include "Core/FatalError.h"
 #include "Core/Log.h"
 #include "Display/AnimatedMesh.h"
 #include "Display/XFileObjects.h"
@@ -290,14 +292,31 @@ bool cAnimation::ReadLoop(CDataBuffer& reader)
     return true;
 }
 
+// A set plays until its length is below its time scale times its clock: a
+// scale of 0 or below (or one that is no number) never gets there, and a
+// diving pedestrian would leap for good. Such a line is refused and logged,
+// and the set keeps the speed it had, as if the line were not there.
 bool cAnimation::ReadLoopTime(CDataBuffer& reader)
 {
     const std::string name = reader.GetString();
-    const float scale = reader.GetFloat();
+    const uint32_t line = reader.GetLine();
+    const std::string written = reader.PeekString();
+    float scale = 0.0f;
+    const bool number = reader.GetFiniteFloat(scale);
     cAnimationSet* set = FindSetOrLog(name);
     if (set == nullptr)
         return false;
-    set->m_TimeScale = scale;
+    if (number && scale > 0.0f) {
+        set->m_TimeScale = scale;
+        return true;
+    }
+    const std::string file = CurrentScriptFile();
+    const std::string place = file.empty() ? "in " + m_Name : DescribeScriptPlace(file, line);
+    char kept[32];
+    std::snprintf(kept, sizeof kept, "%g", static_cast<double>(set->m_TimeScale));
+    g_Log.Write(std::string(KEYWORD_LOOP_TIME) + " " + (written.empty() ? "(nothing)" : written) +
+                " of animation set " + name + " " + place + " is not a number above 0, refused; the set plays at " +
+                kept);
     return true;
 }
 

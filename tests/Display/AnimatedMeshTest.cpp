@@ -357,6 +357,41 @@ TEST_F(cObjectTest, TheWorldMatrixIsCorrectionThenScaleThenPlacementThenParent)
     EXPECT_NEAR(3.0f, world.z, 1e-4f);
 }
 
+// A speed that is no number above 0 would hold a set short of its end for
+// good: the line is refused and logged, the block reads on, and the set
+// plays as it would without that line (at 1, or at an earlier LoopTime's).
+TEST_F(cObjectTest, ALoopTimeThatIsNoNumberAboveZeroIsRefusedAndLogged)
+{
+    const struct {
+        const char* written;
+        bool earlierLine;
+    } CASES[] = {
+        {"0", false}, {"-1", false}, {"nan", false}, {"x", false}, {"inf", true}, {"15abc", true}, {"-0", true},
+    };
+    int block = 0;
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(std::string("LoopTime ") + c.written);
+        const std::string name = "Refusing" + std::to_string(block++);
+        const std::string earlier = c.earlierLine ? "LoopTime Fast 2.0\n" : "";
+        m_Dir.Write("Scripts/AnimationSets.txt", "AnimSet " + name +
+                                                     "\nAnimationSrc Assets\\Meshes\\anims.x AnimatedMesh BoneMesh\n" +
+                                                     earlier + "LoopTime Fast " + c.written + "\nLoopTime Open 0.5\n");
+        LoadAssetsFromScript<cAnimation>("Scripts\\AnimationSets.txt");
+        cAnimation* animation = nullptr;
+        g_AssetManager.GetAsset(name, animation, true);
+        const float kept = c.earlierLine ? 2.0f : 1.0f;
+        EXPECT_FLOAT_EQ(kept, animation->FindSet("Fast")->m_TimeScale);
+        EXPECT_FLOAT_EQ(0.5f, animation->FindSet("Open")->m_TimeScale) << "the block reads on";
+        const std::string line = std::string("LoopTime ") + c.written +
+                                 " of animation set Fast in Scripts\\AnimationSets.txt, line " +
+                                 (c.earlierLine ? "4" : "3") + " is not a number above 0, refused; the set plays at " +
+                                 (c.earlierLine ? "2\n" : "1\n");
+        EXPECT_NE(std::string::npos, Log().find(line)) << Log();
+    }
+    // The shipped form reads as before, and logs nothing.
+    EXPECT_EQ(std::string::npos, Log().find("LoopTime 2.0")) << Log();
+}
+
 TEST_F(cObjectTest, MissingAssetsStopTheLoaderAndAMissingSetEndsItsBlock)
 {
     m_Dir.Write("Scripts/AnimatedMeshObject.txt", "AnimObject Bad\nAnimMesh Nothing\n");

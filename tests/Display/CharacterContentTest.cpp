@@ -46,6 +46,8 @@ struct SetExpectation {
 
 // Walk and WalkGun, Run and RunGun share their lengths: the game swaps one
 // for the other keeping the animation time.
+// The LoopTime that plays a set's keys at the speed they were recorded at.
+const float RECORDED_SPEED = 15.0f;
 const SetExpectation SETS[] = {
     {"Idle", 2000, true},  {"Walk", 1000, true}, {"Run", 600, true},         {"WalkGun", 1000, true},
     {"RunGun", 600, true}, {"Sit", 1000, true},  {"JumpOutWay", 800, false},
@@ -117,6 +119,7 @@ TEST_F(ShippedCharacterTest, LoadsThroughItsThreeScriptsWithEveryBoneAndTrackBou
         const cAnimationSet* set = m_Lizard.GetAnimation().FindSet(expected.name);
         ASSERT_NE(nullptr, set);
         EXPECT_EQ(expected.lengthMs, set->m_Length);
+        EXPECT_FLOAT_EQ(RECORDED_SPEED, set->m_TimeScale) << "played at the speed it was recorded at";
         ASSERT_FALSE(set->m_Tracks.empty());
         for (const cAnimationTrack& track : set->m_Tracks) {
             SCOPED_TRACE(track.m_FrameName);
