@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "Level/Sidewalk.h"
 #include "Menu/MenuManager.h"
 #include "Physics/Physics.h"
+#include "platform/novodex/NxActor.h"
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
 #include "support/GameProbe.h"
@@ -395,6 +397,11 @@ const int SHOT_FRAMES = 20 * STEADY_FRAMES_PER_SECOND;
 const int PED_LAST_FRAME = WALK_TO_GOAL_FRAMES + MAX_SHOTS * SHOT_FRAMES;
 // The controller's Walk action.
 const int WALK_ACTION = 10;
+// The set a person plays while he dives out of a car's way.
+const char* const DIVE_ANIMATION = "JumpOutWay";
+// A car's blow throws a person along the ground faster than he can run by
+// this margin, as the actor tells a blow from a run.
+const float THROWN_MARGIN = 1.0f;
 
 // One shot and the run from it.
 struct Shot {
@@ -422,11 +429,17 @@ struct Shot {
     float wayBackCovered = 0.0f;
     float wayBackGained = 0.0f;
     int walkingAgainAt = 0;
+    // What the game showed of a car from the alarm until it walks again,
+    // read apart from the controller's states that decide on another shot:
+    // its body played the dive, or was thrown faster than it runs.
+    bool playedTheDive = false;
+    bool thrown = false;
 
     bool ShowsTheFlight() const { return delayEndedAt != 0 && runFrames > RUN_ON_ITS_FEET_FRAMES; }
     // A car made it dive or struck it down before it had run long enough to
     // show the flight.
     bool CutShortByACar() const { return downInDelay && !ShowsTheFlight(); }
+    bool ACarWasSeen() const { return playedTheDive || thrown; }
 };
 
 struct Pedestrian {
@@ -492,18 +505,6 @@ void ArmPlayer(const D3DXVECTOR3& at, const D3DXVECTOR3& facing)
     player.m_Model.UpdateWorldMatrix();
     player.SyncPhysicsPose();
     player.PickUpWeapon(std::make_unique<CWeapon>(g_Pistol));
-}
-
-bool IsDiving(int state)
-{
-    return state == CNormalPedController::STATE_TURNING_THEN_DIVING ||
-           state == CNormalPedController::STATE_DIVING || state == CNormalPedController::STATE_GETTING_UP;
-}
-
-// Diving from a car, or on the ground where a car threw it.
-bool IsDown(const CNormalPedController& walker, const CGameActor& actor)
-{
-    return IsDiving(walker.GetState()) || actor.m_fKnockedDownTimer > 0.0f;
 }
 
 // Whether the player may fire again: before the first shot, or once the run
@@ -586,12 +587,29 @@ void TakeRunStep(Shot& shot, const D3DXVECTOR3& at)
     shot.wayBackOver = GroundDistanceSq(at, node) <= CNormalPedController::DEFAULT_ARRIVAL_RADIUS_SQ;
 }
 
+// From the alarm until it walks again: the dive played on its body, or a
+// blow that threw it.
+void WatchForACar(Shot& shot, const CGameActor& actor)
+{
+    if (shot.alarmedAt == 0 || shot.walkingAgainAt != 0)
+        return;
+    const char* playing = actor.m_Model.GetAnimationName();
+    shot.playedTheDive = shot.playedTheDive || (playing != nullptr && std::string(playing) == DIVE_ANIMATION);
+    const NxActor* body = actor.m_PhysicsObject.m_pActor;
+    if (body == nullptr)
+        return;
+    const NxVec3 velocity = body->getLinearVelocity();
+    const float groundSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
+    shot.thrown = shot.thrown || groundSpeed > s_Ped.runSpeed + THROWN_MARGIN;
+}
+
 // How the run from the last shot goes, frame by frame.
 void FollowRun(const CNormalPedController& walker, const CGameActor& actor)
 {
     if (s_Ped.shots.empty())
         return;
     Shot& shot = s_Ped.shots.back();
+    WatchForACar(shot, actor);
     const D3DXVECTOR3 at = actor.m_Model.m_vPosition;
     const bool walkHeld = walker.GetActionCounters()[WALK_ACTION] != 0;
     if (shot.alarmedAt == 0 && walker.GetDelay() > 0.0f) {
@@ -600,7 +618,7 @@ void FollowRun(const CNormalPedController& walker, const CGameActor& actor)
     } else if (shot.alarmedAt != 0 && shot.delayEndedAt == 0) {
         // A dive or a car's blow throws it along the ground: its run is
         // taken on its feet.
-        shot.downInDelay = shot.downInDelay || IsDown(walker, actor);
+        shot.downInDelay = shot.downInDelay || GameProbe::PutDownByACar(walker, actor);
         const bool onItsWay = walker.GetState() == CNormalPedController::STATE_WALKING;
         shot.framesOnItsWay = onItsWay ? shot.framesOnItsWay + 1 : 0;
         shot.wayBackOver = shot.wayBackOver || (!onItsWay && shot.runFrames > 0);
@@ -711,6 +729,8 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
         << "the first shot met it on its way from node 23, or a car made it dive before and it walked on from "
            "the node it chose";
     for (const Shot& shot : s_Ped.shots) {
+        std::cout << "The shot at frame " << shot.firedAt << ": " << shot.runFrames << " frames of its run on its feet"
+                  << (shot.playedTheDive ? ", it dived" : "") << (shot.thrown ? ", a blow threw it" : "") << "\n";
         SCOPED_TRACE("the shot at frame " + std::to_string(shot.firedAt));
         ASSERT_NE(0, shot.alarmedAt) << "the shot alarmed it";
         EXPECT_LE(shot.alarmedAt - shot.firedAt, ALARM_FRAMES);
@@ -721,9 +741,9 @@ TEST(GameConsoleTest, APedestrianSpawnedFromTheConsoleWalksToItsNodeAndRunsFromA
     const Shot& run = s_Ped.shots.back();
     for (const Shot& shot : s_Ped.shots) {
         if (&shot != &run)
-            EXPECT_TRUE(shot.CutShortByACar())
+            EXPECT_TRUE(shot.ACarWasSeen())
                 << "the shot at frame " << shot.firedAt << " was followed by another only because a car cut its run "
-                << "short, after " << shot.runFrames << " frames on its feet";
+                << "short, after " << shot.runFrames << " frames on its feet: it dived, or a blow threw it";
     }
     ASSERT_TRUE(run.ShowsTheFlight()) << "in " << s_Ped.shots.size()
                                       << " shots, it ran for a while before any car cut its run short";

@@ -5,14 +5,20 @@
 // stop the player walks off mid-talk and comes back to resume it. After the
 // job message the introduction is won and mission 0 waits. Between the
 // stops the test steps the player beside the guide's next one.
+//
+// The guide walks through the town as it is, traffic and all: his walks are
+// judged by the time he is on his feet, and by his coming nearer his stop.
 
 #include <algorithm>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "AI/AIControllerSet.h"
 #include "Actors/GameActor.h"
 #include "Core/Game.h"
 #include "Core/Window.h"
@@ -28,6 +34,7 @@
 #include "platform/win32/Windows.h"
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
+#include "support/GameProbe.h"
 #include "support/MenuSpots.h"
 #include "support/ScriptedGame.h"
 #include "support/SdlEvents.h"
@@ -36,11 +43,22 @@
 namespace {
 
 const uint32_t FRAME_MS = 16;
-// The guide walks on to each stop in 6 s at the most. A car of the town's
-// traffic coming at him on his way makes him dive; the dive, getting up and
-// the walk back take about 7 s more. Each walk is given time for two of them.
-const int WALK_ON_FRAMES = 1500;
-// Room for every stage, the walks at their longest among them.
+const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
+// The guide walks on to each stop in 6 s at the most on his feet. A car of
+// the town's traffic coming at him makes him dive, lie a while and get up,
+// and one that strikes him knocks him down: that time is the town's, and as
+// often as cars meet him (a car that waits for him may drive on as he gets
+// up, and make him dive again) it does not count against his walk. Each time
+// adds his walk back to where he was.
+const int WALK_ON_FRAMES = 8 * FRAMES_PER_SECOND;
+const int WALK_BACK_FRAMES = 4 * FRAMES_PER_SECOND;
+// On his feet he comes NEARER metres nearer his stop within STALLED_FRAMES,
+// or he has stopped short of it. A car that stands on his way, or on his
+// stop, holds him until he has gone round it or it drives on: each walk has
+// room for one such hold besides.
+const float NEARER = 0.25f;
+const int STALLED_FRAMES = 10 * FRAMES_PER_SECOND;
+// Room for every stage, and for walks on which cars meet him again and again.
 const int LAST_FRAME = 15000;
 // A key is held this many frames, then up as long.
 const int PRESS_FRAMES = 6;
@@ -50,6 +68,27 @@ const int FRONT_END_FRAMES = 120;
 const float NEAR = 3.0f;
 const float FAR = 25.0f;
 
+// One walk of the guide: on to a stop, or back to it when a car moved him
+// off it while he stood there.
+struct Walk {
+    int stop = 0;
+    int frames = 0;
+    int framesOnHisFeet = 0;
+    // The times a car put him down: a dive, or a blow that knocked him down.
+    int downs = 0;
+    bool down = false;
+    // The nearest he came to his stop since he last got up, and the frames
+    // on his feet since he last came NEARER metres nearer it.
+    float nearest = 0.0f;
+    int framesWithoutGain = 0;
+    int longestWithoutGain = 0;
+    bool arrived = false;
+
+    int Allowance() const { return WALK_ON_FRAMES + STALLED_FRAMES + downs * WALK_BACK_FRAMES; }
+    bool Stalled() const { return framesWithoutGain > STALLED_FRAMES; }
+    bool OverTime() const { return framesOnHisFeet > Allowance() || Stalled(); }
+};
+
 struct Seen {
     bool cinemaHeld = false;
     bool cinemaHidHUD = false;
@@ -57,6 +96,7 @@ struct Seen {
     std::vector<std::string> talks;
     bool brokenOff = false;
     bool resumed = false;
+    std::vector<Walk> walks;
     int stopsTalkedAt = 0;
     std::string jobMessage;
     // Frames the mission ran after giving the job.
@@ -140,6 +180,87 @@ bool StartTalk(int frame)
     return true;
 }
 
+// One frame of a walk that has not arrived.
+void StepTheWalk(Walk& walk, const CNormalPedController& walker, const CGameActor& actor, const D3DXVECTOR3& stop)
+{
+    ++walk.frames;
+    if (GameProbe::PutDownByACar(walker, actor)) {
+        walk.downs += walk.down ? 0 : 1;
+        walk.down = true;
+        return;
+    }
+    const D3DXVECTOR3& at = actor.m_Model.m_vPosition;
+    const D3DXVECTOR2 apart(stop.x - at.x, stop.z - at.z);
+    const float distance = D3DXVec2Length(&apart);
+    // Up again, he walks on from wherever the car left him.
+    if (walk.down || walk.framesOnHisFeet == 0) {
+        walk.down = false;
+        walk.nearest = distance;
+        walk.framesWithoutGain = 0;
+    }
+    ++walk.framesOnHisFeet;
+    if (distance <= walk.nearest - NEARER) {
+        walk.nearest = distance;
+        walk.framesWithoutGain = 0;
+        return;
+    }
+    ++walk.framesWithoutGain;
+    walk.longestWithoutGain = std::max(walk.longestWithoutGain, walk.framesWithoutGain);
+}
+
+// The walk under way; null when the last one has arrived.
+Walk* OpenWalk()
+{
+    return s_Seen.walks.empty() || s_Seen.walks.back().arrived ? nullptr : &s_Seen.walks.back();
+}
+
+// The guide's walks, frame by frame: a walk begins when he is away from his
+// stop, and has arrived once he is within the reach where the mission takes
+// him as there. The mission sends him on, or gives the job, only from there.
+void FollowTheGuide()
+{
+    const CMissionIntro* intro = Intro();
+    Walk* walk = OpenWalk();
+    if (intro == nullptr || intro->GetStep() != CMissionIntro::STEP_WALK_AND_TALK) {
+        if (walk != nullptr)
+            walk->arrived = true;
+        return;
+    }
+    const CAIControllerSet* guide = intro->GetGuide();
+    const int stop = intro->GetWaypointIndex();
+    if (guide == nullptr || guide->GetPedController() == nullptr || guide->GetActor() == nullptr ||
+        stop >= static_cast<int>(intro->GetWaypoints().size()))
+        return;
+    const CNormalPedController& walker = *guide->GetPedController();
+    const CGameActor& actor = *guide->GetActor();
+    const D3DXVECTOR3& target = intro->GetWaypoints()[static_cast<size_t>(stop)];
+    const D3DXVECTOR3 offset = target - actor.m_Model.m_vPosition;
+    const bool there = D3DXVec3LengthSq(&offset) <= walker.GetArrivalRadiusSq();
+    if (walk != nullptr && (there || walk->stop != stop)) {
+        walk->arrived = true;
+        walk = nullptr;
+    }
+    if (there)
+        return;
+    if (walk == nullptr) {
+        s_Seen.walks.emplace_back();
+        walk = &s_Seen.walks.back();
+        walk->stop = stop;
+    }
+    StepTheWalk(*walk, walker, actor, target);
+    if (walk->OverTime())
+        PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+}
+
+// From the end of the cinema on, every stage follows the guide's walks.
+PlayStage FollowingTheGuide(int maxFrames, std::function<bool(int)> step)
+{
+    return {maxFrames, [step](int frame) {
+                FollowTheGuide();
+                return step(frame);
+            }};
+}
+
 const std::vector<PlayStage>& Stages()
 {
     static const std::vector<PlayStage> stages = {
@@ -160,52 +281,56 @@ const std::vector<PlayStage>& Stages()
              return true;
          }},
         // The guide greets the player where he arrives.
-        {120, StartTalk},
+        FollowingTheGuide(120, StartTalk),
         // The player walks off mid-talk, and comes back.
-        {60,
-         [](int) {
-             StepBesideTheStop(FAR);
-             s_Seen.brokenOff = Window().m_pConversation == nullptr && Intro() != nullptr && Intro()->IsInterrupted();
-             return s_Seen.brokenOff;
-         }},
-        {60,
-         [](int frame) {
-             if (!StartTalk(frame))
-                 return false;
-             s_Seen.resumed = Intro()->IsResumed();
-             return true;
-         }},
-        {1200, TalkToTheEnd},
+        FollowingTheGuide(60,
+                          [](int) {
+                              StepBesideTheStop(FAR);
+                              s_Seen.brokenOff = Window().m_pConversation == nullptr && Intro() != nullptr &&
+                                                 Intro()->IsInterrupted();
+                              return s_Seen.brokenOff;
+                          }),
+        FollowingTheGuide(60,
+                          [](int frame) {
+                              if (!StartTalk(frame))
+                                  return false;
+                              s_Seen.resumed = Intro()->IsResumed();
+                              return true;
+                          }),
+        FollowingTheGuide(1200, TalkToTheEnd),
         // A resumed talk waits until the player has been away: the next talk then starts at the same stop.
-        {60,
-         [](int) {
-             StepBesideTheStop(FAR);
-             return Intro() != nullptr && !Intro()->IsTalking();
-         }},
-        {120, StartTalk},
-        {1200, TalkToTheEnd},
-        // The guide walks each stop on; the player meets him there.
-        {WALK_ON_FRAMES, StartTalk},
-        {1200, TalkToTheEnd},
-        {WALK_ON_FRAMES, StartTalk},
-        {1200, TalkToTheEnd},
-        {WALK_ON_FRAMES, StartTalk},
-        {1200, TalkToTheEnd},
-        {WALK_ON_FRAMES, StartTalk},
-        {1200, TalkToTheEnd},
-        {600,
-         [](int) {
-             const CMissionIntro* intro = Intro();
-             if (intro != nullptr) {
-                 s_Seen.stopsTalkedAt = intro->GetWaypointIndex();
-                 WatchTheJob();
-                 return false;
-             }
-             s_Seen.won = true;
-             for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i)
-                 s_Seen.listedAtEnd.push_back(g_MissionManager.GetMission(i)->GetName());
-             return true;
-         }},
+        FollowingTheGuide(60,
+                          [](int) {
+                              StepBesideTheStop(FAR);
+                              return Intro() != nullptr && !Intro()->IsTalking();
+                          }),
+        FollowingTheGuide(120, StartTalk),
+        FollowingTheGuide(1200, TalkToTheEnd),
+        // The guide walks each stop on; the player meets him there. His
+        // walks are judged as he goes, and the run's last frame ends them.
+        FollowingTheGuide(LAST_FRAME, StartTalk),
+        FollowingTheGuide(1200, TalkToTheEnd),
+        FollowingTheGuide(LAST_FRAME, StartTalk),
+        FollowingTheGuide(1200, TalkToTheEnd),
+        FollowingTheGuide(LAST_FRAME, StartTalk),
+        FollowingTheGuide(1200, TalkToTheEnd),
+        FollowingTheGuide(LAST_FRAME, StartTalk),
+        FollowingTheGuide(1200, TalkToTheEnd),
+        // A car may have moved him off the last stop meanwhile: he walks back
+        // to it before he gives the job.
+        FollowingTheGuide(LAST_FRAME,
+                          [](int) {
+                              const CMissionIntro* intro = Intro();
+                              if (intro != nullptr) {
+                                  s_Seen.stopsTalkedAt = intro->GetWaypointIndex();
+                                  WatchTheJob();
+                                  return false;
+                              }
+                              s_Seen.won = true;
+                              for (size_t i = 0; i < g_MissionManager.GetMissionCount(); ++i)
+                                  s_Seen.listedAtEnd.push_back(g_MissionManager.GetMission(i)->GetName());
+                              return true;
+                          }),
     };
     return stages;
 }
@@ -246,6 +371,21 @@ TEST(GameIntroTest, TheGuideWalksTheFiveStopsTalksResumesAndGivesTheJob)
     EXPECT_EQ((std::vector<std::string>{"Greeting", "Greeting", "StartArea", "Weapons", "Truck", "Goodbye",
                                         "Goodbye"}),
               s_Seen.talks);
+    for (const Walk& walk : s_Seen.walks) {
+        std::cout << "The guide's walk to stop " << walk.stop + 1 << ": " << walk.frames << " frames, "
+                  << walk.framesOnHisFeet << " on his feet, put down by a car " << walk.downs << " times, at the most "
+                  << walk.longestWithoutGain << " frames without coming nearer\n";
+        SCOPED_TRACE("the guide's walk to stop " + std::to_string(walk.stop + 1) + " after " +
+                     std::to_string(walk.frames) + " frames");
+        EXPECT_TRUE(walk.arrived) << "he reached it";
+        EXPECT_LE(walk.framesOnHisFeet, walk.Allowance())
+            << "on his feet within " << (WALK_ON_FRAMES + STALLED_FRAMES) / FRAMES_PER_SECOND << " s, and "
+            << WALK_BACK_FRAMES / FRAMES_PER_SECOND << " s more for each of the " << walk.downs
+            << " times a car put him down";
+        EXPECT_FALSE(walk.Stalled()) << "he came " << NEARER << " m nearer it within every "
+                                     << STALLED_FRAMES / FRAMES_PER_SECOND << " s on his feet; he stood "
+                                     << walk.nearest << " m from it";
+    }
     EXPECT_TRUE(s_Seen.brokenOff);
     EXPECT_TRUE(s_Seen.resumed);
     EXPECT_EQ(CMissionIntro::WAYPOINT_COUNT, s_Seen.stopsTalkedAt);

@@ -7,6 +7,7 @@
 
 #include "AI/AIControllerSet.h"
 #include "AI/AIPool.h"
+#include "AI/NormalPedController.h"
 #include "AI/NormalPoliceController.h"
 #include "Actors/Car.h"
 #include "Actors/GameActor.h"
@@ -233,6 +234,13 @@ bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     NxRaycastHit hit;
     return scene->raycastClosestShape(NxRay(ToNxVec3(from), ToNxVec3(line / length)), NX_ALL_SHAPES, hit, wallGroups,
                                       length) != nullptr;
+}
+
+bool PutDownByACar(const CNormalPedController& walker, const CGameActor& actor)
+{
+    const int state = walker.GetState();
+    return state == CNormalPedController::STATE_TURNING_THEN_DIVING || state == CNormalPedController::STATE_DIVING ||
+           state == CNormalPedController::STATE_GETTING_UP || actor.m_fKnockedDownTimer > 0.0f;
 }
 
 } // namespace GameProbe

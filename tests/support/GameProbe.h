@@ -13,6 +13,7 @@
 class CAIControllerSet;
 class CCar;
 class CGameActor;
+class CNormalPedController;
 
 // One agent of the level's list as it stands this frame.
 struct AgentProbe {
@@ -84,6 +85,10 @@ float DistanceToSidewalkLink(const D3DXVECTOR3& point);
 
 // A wall of the level (a building, a fence) stands between `from` and `to`.
 bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
+
+// A walker a car put down: turning to dive from it, diving, getting up
+// after, or on the ground where its blow threw him.
+bool PutDownByACar(const CNormalPedController& walker, const CGameActor& actor);
 
 } // namespace GameProbe
 
