@@ -46,16 +46,19 @@ const uint32_t FRAME_MS = 16;
 const int FRAMES_PER_SECOND = 1000 / FRAME_MS;
 // The guide walks on to each stop in 6 s at the most on his feet. A car of
 // the town's traffic coming at him makes him dive, lie a while and get up,
-// and one that strikes him knocks him down: that time is the town's, and as
-// often as cars meet him (a car that waits for him may drive on as he gets
-// up, and make him dive again) it does not count against his walk. Each time
-// adds his walk back to where he was.
-const int WALK_ON_FRAMES = 8 * FRAMES_PER_SECOND;
+// and one that strikes him knocks him down; a car that stands on his way, or
+// waits for him on his stop, holds him until he has gone round it or it
+// drives on. That time is the town's, and as often as cars meet him (a car
+// that waits for him may drive on as he gets up, and make him dive again)
+// it does not count against his walk. Each time a car puts him down adds his
+// walk back to where he was.
+const int WALK_ON_FRAMES = 10 * FRAMES_PER_SECOND;
 const int WALK_BACK_FRAMES = 4 * FRAMES_PER_SECOND;
-// On his feet he comes NEARER metres nearer his stop within STALLED_FRAMES,
-// or he has stopped short of it. A car that stands on his way, or on his
-// stop, holds him until he has gone round it or it drives on: each walk has
-// room for one such hold besides.
+// A car of the traffic whose middle is this near him on the ground has him
+// at its nose or its side.
+const float CAR_REACH = 4.0f;
+// On his feet, and no car near him, he comes NEARER metres nearer his stop
+// within STALLED_FRAMES, or he has stopped short of it.
 const float NEARER = 0.25f;
 const int STALLED_FRAMES = 10 * FRAMES_PER_SECOND;
 // Room for every stage, and for walks on which cars meet him again and again.
@@ -77,6 +80,8 @@ struct Walk {
     // The times a car put him down: a dive, or a blow that knocked him down.
     int downs = 0;
     bool down = false;
+    // Frames on his feet with a car near him.
+    int framesBesideACar = 0;
     // The nearest he came to his stop since he last got up, and the frames
     // on his feet since he last came NEARER metres nearer it.
     float nearest = 0.0f;
@@ -84,7 +89,7 @@ struct Walk {
     int longestWithoutGain = 0;
     bool arrived = false;
 
-    int Allowance() const { return WALK_ON_FRAMES + STALLED_FRAMES + downs * WALK_BACK_FRAMES; }
+    int Allowance() const { return WALK_ON_FRAMES + downs * WALK_BACK_FRAMES; }
     bool Stalled() const { return framesWithoutGain > STALLED_FRAMES; }
     bool OverTime() const { return framesOnHisFeet > Allowance() || Stalled(); }
 };
@@ -180,6 +185,18 @@ bool StartTalk(int frame)
     return true;
 }
 
+// A car of the traffic, with someone at its wheel, near him: a parked car
+// stands where it stands, and he walks round it in his own time.
+bool BesideACar(const D3DXVECTOR3& at)
+{
+    for (const AgentProbe& agent : GameProbe::Agents()) {
+        const D3DXVECTOR2 apart(agent.m_vPosition.x - at.x, agent.m_vPosition.z - at.z);
+        if (agent.IsDriving() && D3DXVec2Length(&apart) < CAR_REACH)
+            return true;
+    }
+    return false;
+}
+
 // One frame of a walk that has not arrived.
 void StepTheWalk(Walk& walk, const CNormalPedController& walker, const CGameActor& actor, const D3DXVECTOR3& stop)
 {
@@ -193,18 +210,22 @@ void StepTheWalk(Walk& walk, const CNormalPedController& walker, const CGameActo
     const D3DXVECTOR2 apart(stop.x - at.x, stop.z - at.z);
     const float distance = D3DXVec2Length(&apart);
     // Up again, he walks on from wherever the car left him.
-    if (walk.down || walk.framesOnHisFeet == 0) {
+    if (walk.down || walk.frames == 1) {
         walk.down = false;
         walk.nearest = distance;
         walk.framesWithoutGain = 0;
     }
-    ++walk.framesOnHisFeet;
-    if (distance <= walk.nearest - NEARER) {
+    const bool nearer = distance <= walk.nearest - NEARER;
+    if (nearer) {
         walk.nearest = distance;
         walk.framesWithoutGain = 0;
+    }
+    if (BesideACar(at)) {
+        ++walk.framesBesideACar;
         return;
     }
-    ++walk.framesWithoutGain;
+    ++walk.framesOnHisFeet;
+    walk.framesWithoutGain += nearer ? 0 : 1;
     walk.longestWithoutGain = std::max(walk.longestWithoutGain, walk.framesWithoutGain);
 }
 
@@ -373,17 +394,18 @@ TEST(GameIntroTest, TheGuideWalksTheFiveStopsTalksResumesAndGivesTheJob)
               s_Seen.talks);
     for (const Walk& walk : s_Seen.walks) {
         std::cout << "The guide's walk to stop " << walk.stop + 1 << ": " << walk.frames << " frames, "
-                  << walk.framesOnHisFeet << " on his feet, put down by a car " << walk.downs << " times, at the most "
+                  << walk.framesOnHisFeet << " on his feet with no car near, " << walk.framesBesideACar
+                  << " beside a car, put down by a car " << walk.downs << " times, at the most "
                   << walk.longestWithoutGain << " frames without coming nearer\n";
         SCOPED_TRACE("the guide's walk to stop " + std::to_string(walk.stop + 1) + " after " +
                      std::to_string(walk.frames) + " frames");
         EXPECT_TRUE(walk.arrived) << "he reached it";
         EXPECT_LE(walk.framesOnHisFeet, walk.Allowance())
-            << "on his feet within " << (WALK_ON_FRAMES + STALLED_FRAMES) / FRAMES_PER_SECOND << " s, and "
+            << "on his feet with no car near within " << WALK_ON_FRAMES / FRAMES_PER_SECOND << " s, and "
             << WALK_BACK_FRAMES / FRAMES_PER_SECOND << " s more for each of the " << walk.downs
             << " times a car put him down";
         EXPECT_FALSE(walk.Stalled()) << "he came " << NEARER << " m nearer it within every "
-                                     << STALLED_FRAMES / FRAMES_PER_SECOND << " s on his feet; he stood "
+                                     << STALLED_FRAMES / FRAMES_PER_SECOND << " s on his feet with no car near; he stood "
                                      << walk.nearest << " m from it";
     }
     EXPECT_TRUE(s_Seen.brokenOff);
