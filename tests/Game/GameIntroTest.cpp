@@ -76,6 +76,7 @@ const float FAR = 25.0f;
 struct Walk {
     int stop = 0;
     int frames = 0;
+    // Frames on his feet with no car of the traffic near him: the walk's own.
     int framesOnHisFeet = 0;
     // The times a car put him down: a dive, or a blow that knocked him down.
     int downs = 0;
