@@ -31,7 +31,6 @@
 #include "Level/Sidewalk.h"
 #include "Menu/MenuManager.h"
 #include "Physics/Physics.h"
-#include "platform/novodex/NxActor.h"
 #include "support/FrameTime.h"
 #include "support/GameFolderCopy.h"
 #include "support/GameProbe.h"
@@ -595,12 +594,7 @@ void WatchForACar(Shot& shot, const CGameActor& actor)
         return;
     const char* playing = actor.m_Model.GetAnimationName();
     shot.playedTheDive = shot.playedTheDive || (playing != nullptr && std::string(playing) == DIVE_ANIMATION);
-    const NxActor* body = actor.m_PhysicsObject.m_pActor;
-    if (body == nullptr)
-        return;
-    const NxVec3 velocity = body->getLinearVelocity();
-    const float groundSpeed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
-    shot.thrown = shot.thrown || groundSpeed > s_Ped.runSpeed + THROWN_MARGIN;
+    shot.thrown = shot.thrown || GameProbe::ActorSpeed(actor) > s_Ped.runSpeed + THROWN_MARGIN;
 }
 
 // How the run from the last shot goes, frame by frame.

@@ -44,10 +44,10 @@ struct SetExpectation {
     bool loops;
 };
 
-// Walk and WalkGun, Run and RunGun share their lengths: the game swaps one
-// for the other keeping the animation time.
 // The LoopTime that plays a set's keys at the speed they were recorded at.
 const float RECORDED_SPEED = 15.0f;
+// Walk and WalkGun, Run and RunGun share their lengths: the game swaps one
+// for the other keeping the animation time.
 const SetExpectation SETS[] = {
     {"Idle", 2000, true},  {"Walk", 1000, true}, {"Run", 600, true},         {"WalkGun", 1000, true},
     {"RunGun", 600, true}, {"Sit", 1000, true},  {"JumpOutWay", 800, false},

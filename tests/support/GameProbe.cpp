@@ -38,15 +38,6 @@ bool Owns(const std::vector<std::unique_ptr<Owned>>& owned, const Owned* item)
                        [item](const std::unique_ptr<Owned>& each) { return each.get() == item; });
 }
 
-float ActorSpeed(const CGameActor& actor)
-{
-    const NxActor* body = actor.m_PhysicsObject.m_pActor;
-    if (body == nullptr)
-        return 0.0f;
-    const NxVec3 velocity = body->getLinearVelocity();
-    return std::hypot(velocity.x, velocity.z);
-}
-
 void ProbePerson(const CAIControllerSet& agent, AgentProbe& probe)
 {
     const CAIPersonController* person = agent.GetPersonController();
@@ -234,6 +225,15 @@ bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     NxRaycastHit hit;
     return scene->raycastClosestShape(NxRay(ToNxVec3(from), ToNxVec3(line / length)), NX_ALL_SHAPES, hit, wallGroups,
                                       length) != nullptr;
+}
+
+float ActorSpeed(const CGameActor& actor)
+{
+    const NxActor* body = actor.m_PhysicsObject.m_pActor;
+    if (body == nullptr)
+        return 0.0f;
+    const NxVec3 velocity = body->getLinearVelocity();
+    return std::hypot(velocity.x, velocity.z);
 }
 
 bool PutDownByACar(const CNormalPedController& walker, const CGameActor& actor)

@@ -86,6 +86,9 @@ float DistanceToSidewalkLink(const D3DXVECTOR3& point);
 // A wall of the level (a building, a fence) stands between `from` and `to`.
 bool BehindAWall(const D3DXVECTOR3& from, const D3DXVECTOR3& to);
 
+// An actor's body's speed along the ground, metres a second; 0 without a body.
+float ActorSpeed(const CGameActor& actor);
+
 // A walker a car put down: turning to dive from it, diving, getting up
 // after, or on the ground where its blow threw him.
 bool PutDownByACar(const CNormalPedController& walker, const CGameActor& actor);
